@@ -1,0 +1,31 @@
+#include "base/panelsettings.h"
+
+#include <QSettings>
+
+QString PanelSettings::filePath()
+{
+    return QStringLiteral("./panel.ini");
+}
+
+QVariant PanelSettings::value(const QString &key, const QVariant &defaultValue)
+{
+    const QSettings settings(filePath(), QSettings::IniFormat);
+    return settings.value(key, defaultValue);
+}
+
+bool PanelSettings::panelMode()
+{
+    return value(QStringLiteral("panelMode"), false).toBool();
+}
+
+QString PanelSettings::gpioLibrary()
+{
+    return value(QStringLiteral("gpioLibrary"), QStringLiteral("libLDIO_DLL.so")).toString();
+}
+
+QString PanelSettings::backlightControlFile()
+{
+    return value(QStringLiteral("backlightControlFile"),
+                 QStringLiteral("/sys/class/backlight/intel_backlight/bl_power"))
+            .toString();
+}

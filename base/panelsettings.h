@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Installation settings of the panel, read from "panel.ini" in the working folder before the
+// parameter database is open: whether this is the installed panel (which alone may run host
+// commands), device paths, libraries and ports. Every key has the documented value as default,
+// so a development machine or a test needs no file at all.
+class PanelSettings
+{
+public:
+    static QString filePath();
+    static QVariant value(const QString &key, const QVariant &defaultValue);
+
+    // Off unless the installed panel turns it on: only then are reboot, mount, the backlight
+    // and the other host commands really carried out.
+    static bool panelMode();
+    static QString gpioLibrary();
+    static QString backlightControlFile();
+};
