@@ -1,0 +1,36 @@
+#include "app/mapplication.h"
+#include "app/startup.h"
+#include "base/systemcommands.h"
+#include "ui/messageboxquestion.h"
+
+#include <QTextStream>
+#include <cstring>
+
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        QTextStream(stdout) << MOULDMONITOR_VERSION << '\n';
+        return 0;
+    }
+
+    Startup::configureMessages();
+    int exitCode = 0;
+    QString programPath;
+    {
+        MApplication application(argc, argv);
+        if (QCoreApplication::arguments().size() > 1) {
+            QTextStream(stderr) << "usage: mouldmonitor [--version]\n";
+            return 2;
+        }
+        programPath = QCoreApplication::applicationFilePath();
+        MessageBoxQuestion questions;
+        Startup startup(questions);
+        if (startup.run())
+            exitCode = MApplication::exec();
+        else if (!SystemCommands::restartRequested())
+            exitCode = 1;
+    }
+    if (SystemCommands::restartRequested())
+        SystemCommands::reexecute(programPath);
+    return exitCode;
+}

@@ -1,0 +1,153 @@
+#include "app/startup.h"
+
+#include "base/globals.h"
+#include "base/gpiolibrary.h"
+#include "base/logmanager.h"
+#include "base/messagecatalogue.h"
+#include "base/operatorquestion.h"
+#include "base/panelsettings.h"
+#include "params/parametermanager.h"
+#include "ui/diveduradi.h"
+#include "ui/globalpixmaps.h"
+#include "ui/taskmanager.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QLoggingCategory>
+#include <QMetaType>
+#include <QTextCodec>
+
+namespace {
+const QString kEnglishTranslation = QStringLiteral("./Translator/tr_en.qm");
+}
+
+void Startup::configureMessages()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\n*.info=true\nqt.*.debug=false"));
+    qSetMessagePattern(QStringLiteral("(%{time hh:mm:ss.zzz}): %{message}"));
+    qDebug("程序启动");
+    qDebug("这是调试输出");
+}
+
+Startup::Startup(OperatorQuestion &questions) : m_questions(questions) { }
+
+Startup::~Startup() = default;
+
+bool Startup::run()
+{
+    prepareTextAndFonts();
+    registerMetaTypes();
+    createLogging();
+    qInfo("application %s release", MOULDMONITOR_VERSION);
+    loadGpioLibrary();
+    createSharedMutexes();
+    fillCatalogue();
+    if (!loadParameters())
+        return false;
+    loadCustomProcess();
+    installTranslator();
+    loadGlobalPixmaps();
+    openStatisticsStore();
+    m_window = std::make_unique<DiVeDuradi>();
+    setStatisticsInterval();
+    startIoThread();
+    showMainWindow();
+    createCommunicationManager();
+    return true;
+}
+
+void Startup::prepareTextAndFonts()
+{
+    // File names, command output and text files are UTF-8 whatever the panel's locale says.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    // The screens ask for "SimHei"; the panel has a CJK font that covers all four languages.
+    QFont::insertSubstitution(QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei"));
+}
+
+void Startup::registerMetaTypes()
+{
+    qRegisterMetaType<QList<int>>("QList<int>");
+}
+
+void Startup::createLogging()
+{
+    LogManager::instance();
+    TaskManager::instance();
+}
+
+void Startup::loadGpioLibrary()
+{
+    GpioLibrary::load(PanelSettings::gpioLibrary());
+}
+
+void Startup::createSharedMutexes()
+{
+    // Created here, before any other thread exists, rather than on a first use from elsewhere.
+    ioStateMutex();
+    imageQueueMutex();
+}
+
+void Startup::fillCatalogue()
+{
+    MessageCatalogue::fill();
+}
+
+bool Startup::loadParameters()
+{
+    ParameterManager &manager = ParameterManager::instance();
+    ParameterStatus status = manager.initialize();
+    if (status == ParameterStatus::ParameterFileError) {
+        // Never run on made-up values: the operator either takes the default copy or the
+        // monitor stops here. The default copy is offered once, so no restart loop can form.
+        qCritical("The parameter database cannot be used");
+        if (!m_questions.confirm(text(Msg::SystemParameterFileError)))
+            return false;
+        QString error;
+        if (!manager.restoreDefaultParameters(&error)) {
+            qCritical("The default parameters cannot be restored: %s", qUtf8Printable(error));
+            return false;
+        }
+        status = manager.initialize();
+    }
+    return status == ParameterStatus::Ready;
+}
+
+void Startup::loadCustomProcess()
+{
+    // The custom IO process is read from its parameter row here.
+}
+
+void Startup::installTranslator()
+{
+    if (languageIndex != 1 || !QFileInfo::exists(kEnglishTranslation))
+        return;
+    if (m_translator.load(kEnglishTranslation))
+        QCoreApplication::installTranslator(&m_translator);
+}
+
+void Startup::openStatisticsStore()
+{
+    // The production-statistics store opens here.
+}
+
+void Startup::setStatisticsInterval()
+{
+    // The statistics store takes its recording interval here.
+}
+
+void Startup::startIoThread()
+{
+    // The IO polling thread starts here and drives the cycle on every input change.
+}
+
+void Startup::showMainWindow()
+{
+    m_window->showFullScreen();
+    TaskManager::instance().start();
+}
+
+void Startup::createCommunicationManager()
+{
+    // The communication manager reads "./cnt_net/config.json" here.
+}

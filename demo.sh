@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Builds the monitor, prepares the demo data folder demo/ and runs the monitor in it.
+# Without a display it runs under Xvfb at 1920 x 1080 and saves demo/screenshot.png once the
+# window is up. Options:
+#   --screenshot FILE   also copy the screenshot to FILE, then stop the monitor
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+screenshot_copy=""
+while (($#)); do
+  case "$1" in
+    --screenshot) screenshot_copy=$(realpath -m "$2"); shift 2 ;;
+    *) echo "usage: ./demo.sh [--screenshot FILE]" >&2; exit 2 ;;
+  esac
+done
+
+scripts/setup.sh
+scripts/prepare-demo.sh "$root/demo"
+
+cd "$root/demo"
+xvfb_pid=""
+monitor_pid=""
+stop() {
+  [ -n "$monitor_pid" ] && kill "$monitor_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap stop EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  display=":$((90 + RANDOM % 100))"
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp &
+  xvfb_pid=$!
+  export DISPLAY=$display
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+"$root/build/app/mouldmonitor" &
+monitor_pid=$!
+
+# The screenshot is taken once the full-screen window is mapped and has painted.
+for _ in $(seq 300); do
+  kill -0 "$monitor_pid" 2>/dev/null || { echo "mouldmonitor ended early" >&2; exit 1; }
+  if xwininfo -root -tree 2>/dev/null | grep -q '"mouldmonitor"'; then break; fi
+  sleep 0.1
+done
+sleep 2
+import -display "$DISPLAY" -window root "$root/demo/screenshot.png"
+echo "Screenshot: $root/demo/screenshot.png"
+
+if [ -n "$screenshot_copy" ]; then
+  cp "$root/demo/screenshot.png" "$screenshot_copy"
+  exit 0
+fi
+echo "The monitor runs on display $DISPLAY; press Ctrl+C to stop it."
+wait "$monitor_pid"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Prepares a data folder for the monitor from the build: default databases, translation and
+# the folders it expects. Existing working data is kept, so a demo can be run again.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+data=${1:?usage: prepare-demo.sh FOLDER}
+mkdir -p "$data"
+"$root/build/tools/makedata/mm-makedata" "$data"
+if [ -f "$root/build/Translator/tr_en.qm" ]; then
+  mkdir -p "$data/Translator"
+  cp "$root/build/Translator/tr_en.qm" "$data/Translator/tr_en.qm"
+fi

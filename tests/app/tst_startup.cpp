@@ -1,0 +1,102 @@
+#include "app/mapplication.h"
+#include "app/startup.h"
+#include "base/globals.h"
+#include "base/operatorquestion.h"
+#include "recordingcommands.h"
+#include "ui/diveduradi.h"
+
+#include <QLibrary>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+class ScriptedQuestions : public OperatorQuestion
+{
+public:
+    bool confirm(const QString &text) override
+    {
+        asked << text;
+        return false;
+    }
+    QStringList asked;
+};
+
+// Sets position (1-based) of a stored sysparam row.
+void setStoredValue(const QString &key, int position, int value)
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), key);
+    database.setDatabaseName(QStringLiteral("PARAM.db"));
+    QVERIFY(database.open());
+    {
+        QSqlQuery query(database);
+        query.prepare(QStringLiteral("SELECT value FROM sysparam WHERE name = ?"));
+        query.addBindValue(key);
+        QVERIFY(query.exec() && query.next());
+        QStringList values = query.value(0).toString().split(QLatin1Char(' '));
+        QVERIFY(values.size() >= position);
+        values[position - 1] = QString::number(value);
+        query.prepare(QStringLiteral("UPDATE sysparam SET value = ? WHERE name = ?"));
+        query.addBindValue(values.join(QLatin1Char(' ')));
+        query.addBindValue(key);
+        QVERIFY(query.exec());
+    }
+    database.close();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(key);
+}
+
+} // namespace
+
+// One start-up per process, as on the panel: the steps leave process-wide state behind.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsInTheStoredLanguageWithoutTheLampLibrary();
+};
+
+void TestStartup::startsInTheStoredLanguageWithoutTheLampLibrary()
+{
+    QTemporaryDir dataFolder;
+    QVERIFY(QDir::setCurrent(dataFolder.path()));
+    QCOMPARE(QProcess::execute(QStringLiteral(MAKEDATA), {dataFolder.path()}), 0);
+    setStoredValue(QStringLiteral("system2"), 13, 7);
+    QSettings panel(QStringLiteral("panel.ini"), QSettings::IniFormat);
+    panel.setValue(QStringLiteral("gpioLibrary"), QStringLiteral(FAKE_GPIO_INIT_FAILS));
+    panel.sync();
+
+    RecordingCommands host;
+    ScriptedQuestions questions;
+    Startup startup(questions);
+    QVERIFY(startup.run());
+
+    QCOMPARE(languageIndex, 0);
+    QVERIFY(questions.asked.isEmpty());
+    QVERIFY(!gpioAvailable);
+    using Count = int (*)();
+    const auto writes = reinterpret_cast<Count>(
+            QLibrary::resolve(QStringLiteral(FAKE_GPIO_INIT_FAILS), "fakeGpioWriteCount"));
+    QVERIFY(writes);
+    QCOMPARE(writes(), 0);
+
+    QVERIFY(startup.window());
+    QCOMPARE(mainWindow, startup.window());
+    QVERIFY(startup.window()->isFullScreen());
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("SimHei"))).family(),
+             QStringLiteral("WenQuanYi Zen Hei"));
+    QVERIFY(QFileInfo(QStringLiteral("cnt_net/workspace/LOG")).isDir());
+    QVERIFY(QFileInfo(QStringLiteral("RECORD")).isDir());
+    QVERIFY(host.calls.isEmpty());
+}
+
+int main(int argc, char *argv[])
+{
+    MApplication application(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

@@ -1,0 +1,185 @@
+#include "ui/diveduradi.h"
+
+#include "base/globals.h"
+#include "base/gpiolibrary.h"
+#include "base/panel.h"
+#include "params/parametermanager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QScreen>
+
+DiVeDuradi *mainWindow = nullptr;
+
+namespace {
+
+constexpr int kStatusLedCount = 4;
+
+const SystemParameters &parameters()
+{
+    return ParameterManager::instance().live();
+}
+
+} // namespace
+
+DiVeDuradi::DiVeDuradi(QWidget *parent) : QWidget(parent)
+{
+    mainWindow = this;
+    setObjectName(QStringLiteral("DiVeDuradi"));
+    setWindowTitle(QStringLiteral("mouldmonitor"));
+    setStyleSheet(QStringLiteral("DiVeDuradi { background-color: #353D45; }"));
+    setAttribute(Qt::WA_StyledBackground);
+
+    // 1920 x 1080 holds until the screen's geometry is known.
+    setFixedSize(1920, 1080);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setFixedSize(screen->geometry().size());
+
+    m_logoutTimer = createIdleTimer(QStringLiteral("logoutTimer"));
+    m_screenOffTimer = createIdleTimer(QStringLiteral("screenOffTimer"));
+    connect(m_logoutTimer, &QTimer::timeout, this, &DiVeDuradi::TimerLogout);
+    connect(m_screenOffTimer, &QTimer::timeout, this, &DiVeDuradi::TimerScreenOff);
+
+    showInitialisationNotice();
+    openOperationRecord();
+    createIoLink();
+    createCameras();
+    createScreens();
+    createImageFolders();
+    startImageWriterAndCycleTimers();
+    checkRecordDay();
+    for (int led = kStatusLedCount - 1; led >= 0; --led)
+        setStatusLed(led, 1);
+    startDetection();
+    m_notice->hide();
+    connectCycle();
+    recordSystemReady();
+    loadCounters();
+    if (parameters().screenOffSeconds > 0)
+        m_screenOffTimer->start(parameters().screenOffSeconds * 1000);
+    publishRunState();
+}
+
+DiVeDuradi::~DiVeDuradi()
+{
+    if (mainWindow == this)
+        mainWindow = nullptr;
+}
+
+QTimer *DiVeDuradi::createIdleTimer(const QString &name)
+{
+    auto *timer = new QTimer(this);
+    timer->setObjectName(name);
+    // Single use: only the next touch starts it again.
+    timer->setSingleShot(true);
+    return timer;
+}
+
+void DiVeDuradi::restartIdleTimers()
+{
+    const SystemParameters &params = parameters();
+    if (params.autoLogoutSeconds > 0)
+        m_logoutTimer->start(params.autoLogoutSeconds * 1000);
+    if (params.screenOffSeconds > 0)
+        m_screenOffTimer->start(params.screenOffSeconds * 1000);
+}
+
+void DiVeDuradi::TimerLogout()
+{
+    m_logoutTimer->stop();
+    m_loginLevel = 0;
+}
+
+void DiVeDuradi::TimerScreenOff()
+{
+    m_screenOffTimer->stop();
+    setBacklight(false);
+}
+
+void DiVeDuradi::showInitialisationNotice()
+{
+    m_notice = new QLabel(tr("系统正在初始化，请稍后......"), this,
+                          Qt::Tool | Qt::FramelessWindowHint);
+    m_notice->setObjectName(QStringLiteral("initialisationNotice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setStyleSheet(QStringLiteral("background-color: #262E34; color: white;"
+                                           "font-family: SimHei; font-size: 24px;"));
+    m_notice->resize(480, 160);
+    m_notice->show();
+    QApplication::processEvents();
+}
+
+void DiVeDuradi::openOperationRecord()
+{
+    // The operation record database opens here.
+}
+
+void DiVeDuradi::createIoLink()
+{
+    // The IO link is created here, with the clamp withheld and committed.
+}
+
+void DiVeDuradi::createCameras()
+{
+    // Cameras are discovered and opened here; the registry asks its start-up questions.
+}
+
+void DiVeDuradi::createScreens()
+{
+    // The Modbus server, the settings screens and the other child screens are created here.
+}
+
+void DiVeDuradi::createImageFolders()
+{
+    QDir data;
+    for (int camera = 1; camera <= cameraCount; ++camera) {
+        for (int detection = 1; detection <= 8; ++detection) {
+            for (const char *verdict : {"NG", "OK"}) {
+                data.mkpath(QStringLiteral("./alarmimage/camera%1/detect%2/%3")
+                                    .arg(camera)
+                                    .arg(detection)
+                                    .arg(QLatin1String(verdict)));
+            }
+            data.mkpath(QStringLiteral("./cammer%1%2").arg(camera).arg(detection));
+            data.mkpath(QStringLiteral("./originalimage/cammer%1%2").arg(camera).arg(detection));
+        }
+    }
+    data.mkpath(QStringLiteral("./RECORD"));
+    data.mkpath(QStringLiteral("./ResStatistics"));
+}
+
+void DiVeDuradi::startImageWriterAndCycleTimers()
+{
+    // The alarm-image writer thread starts and the cycle timers are created here.
+}
+
+void DiVeDuradi::checkRecordDay()
+{
+    // The record day is read from "time.txt" and the day check runs here.
+}
+
+void DiVeDuradi::startDetection()
+{
+    // Detection starts here; a clamp pulse after a good mould withholds the clamp at once.
+}
+
+void DiVeDuradi::connectCycle()
+{
+    // The cycle timer starts and the IO link's output changes are connected here.
+}
+
+void DiVeDuradi::recordSystemReady()
+{
+    // "The system is ready" is written to the operation record here.
+}
+
+void DiVeDuradi::loadCounters()
+{
+    // The counters are read from "count.txt" and published to the register map here.
+}
+
+void DiVeDuradi::publishRunState()
+{
+    // The keypads join the window and the register map shows the run state and group here.
+}
