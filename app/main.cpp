@@ -13,6 +13,10 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Qt's own event dispatcher instead of GLib's: the serial link and the Modbus server answer
+    // measurably faster with it, and nothing in the program shares its loop with GLib.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     Startup::configureMessages();
     int exitCode = 0;
     QString programPath;
