@@ -37,9 +37,11 @@ void ModbusListener::acceptConnections()
         qDebug("connect ip: %s, port:%u", qUtf8Printable(socket->peerAddress().toString()),
                socket->peerPort());
         m_buffers.insert(socket, QByteArray());
+        m_connectionCount = m_buffers.size();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_connectionCount = m_buffers.size();
             socket->deleteLater();
         });
     }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <atomic>
 
 class ModbusTables;
 class QTcpServer;
@@ -21,6 +22,9 @@ public:
     // Returns the port listened on, 0 on failure.
     Q_INVOKABLE quint16 listen(const QHostAddress &address, quint16 port);
 
+    // Open connections; read from any thread.
+    int connectionCount() const { return m_connectionCount; }
+
 signals:
     void sigWriteChange(QList<int> indexes);
 
@@ -32,4 +36,5 @@ private:
     const int m_maxConnections;
     QTcpServer *m_server = nullptr;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    std::atomic<int> m_connectionCount {0};
 };

@@ -34,3 +34,8 @@ ModbusServer::~ModbusServer()
     m_thread.quit();
     m_thread.wait();
 }
+
+int ModbusServer::connectionCount() const
+{
+    return m_listener->connectionCount();
+}

@@ -37,6 +37,7 @@ public:
     bool isListening() const { return m_port != 0; }
     // The port really listened on (useful when 0 asked for any free port); 0 when not listening.
     quint16 serverPort() const { return m_port; }
+    int connectionCount() const;
 
     void setReadRegister(int index, quint16 value) { m_tables.setReadRegister(index, value); }
     void setReadRegisters(int start, const QVector<quint16> &values)

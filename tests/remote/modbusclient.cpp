@@ -25,8 +25,8 @@ QByteArray RawModbusClient::receive(int size)
     while (m_received.size() < size && !deadline.hasExpired()) {
         if (socket.bytesAvailable() || socket.waitForReadyRead(int(deadline.remainingTime())))
             m_received.append(socket.readAll());
-        if (socket.state() != QAbstractSocket::ConnectedState && !socket.bytesAvailable())
-            break;
+        else if (socket.state() != QAbstractSocket::ConnectedState)
+            break; // closed by the server: nothing more will come
     }
     const QByteArray taken = m_received.left(size);
     m_received.remove(0, taken.size());

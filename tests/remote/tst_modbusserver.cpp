@@ -193,19 +193,16 @@ void TestModbusServer::capsConnectionsAndFreesClosedOnes()
     QVERIFY(refused.connectTo(m_server->serverPort()));
     QVERIFY(refused.waitForClose());
 
+    QCOMPARE(m_server->connectionCount(), 4);
+
     // A peer that leaves frees its place.
     clients.front()->socket.disconnectFromHost();
     clients.erase(clients.begin());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->connectionCount(), 3, 10000);
     RawModbusClient late;
-    QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                late.socket.abort();
-                if (!late.connectTo(m_server->serverPort()))
-                    return false;
-                late.send(kProbe);
-                return late.receive(kProbeReply.size()) == kProbeReply;
-            }(),
-            10000);
+    QVERIFY(late.connectTo(m_server->serverPort()));
+    late.send(kProbe);
+    QCOMPARE(late.receive(kProbeReply.size()), kProbeReply);
 }
 
 void TestModbusServer::staysSilentWhenThePortIsTaken()
