@@ -1,0 +1,114 @@
+#include "cycle/controlport.h"
+
+#include "base/globals.h"
+#include "base/messagecatalogue.h"
+#include "cycle/iothread.h"
+
+#include <QMutexLocker>
+
+ControlPort *controlPort = nullptr;
+
+ControlPort::ControlPort(const IoPortSettings &portSettings, const IoEncoding &encoding,
+                         QObject *parent)
+    : QObject(parent), m_encoding(encoding), m_thread(new IOThread(portSettings, this))
+{
+    if (!controlPort)
+        controlPort = this;
+    connect(m_thread, &IOThread::sigIOChange, this, &ControlPort::sigInputChange);
+    connect(m_thread, &IOThread::sigBoardResponding, this, &ControlPort::sigBoardResponding);
+    connect(m_thread, &IOThread::sigPortOpenFailed, this,
+            [this] { emit sigPortError(text(Msg::IoInitializationFailed)); });
+    resetOutputs();
+    commitOutputs();
+}
+
+ControlPort::~ControlPort()
+{
+    stop();
+    if (controlPort == this)
+        controlPort = nullptr;
+}
+
+void ControlPort::start()
+{
+    m_thread->startPolling();
+}
+
+void ControlPort::stop()
+{
+    m_thread->requestStop();
+    m_thread->wait();
+}
+
+void ControlPort::refreshWatchdog()
+{
+    m_thread->refreshWatchdog();
+}
+
+void ControlPort::setEncoding(const IoEncoding &encoding)
+{
+    m_encoding = encoding;
+}
+
+bool ControlPort::takeInputEdge(int n)
+{
+    if (n < 0 || n >= kEdgeInputs)
+        return false;
+    m_inputCopy = m_encoding.substitutedInputs(m_thread->inputWord());
+    const bool active = isInputActive(n);
+    const bool rising = active && !m_previousInputLevel[size_t(n)];
+    if (m_encoding.safetyDoorClearsAlarm())
+        handleSafetyDoor();
+    m_previousInputLevel[size_t(n)] = active;
+    return rising;
+}
+
+void ControlPort::handleSafetyDoor()
+{
+    const bool doorClosed = isInputActive(kSafetyDoorInput);
+    const bool opened = m_previousDoorLevel && !doorClosed;
+    m_previousDoorLevel = doorClosed;
+    if (!opened)
+        return;
+    // Only an alarm driven at level 1 is switched to its idle level; with the usual idle level
+    // 1 that is an alarm already off, so the door leaves an active alarm alone.
+    if (outputLevel(IoEncoding::kAlarmOutput))
+        setOutput(IoEncoding::kAlarmOutput, false);
+    commitOutputs();
+    m_doorOpened = true;
+}
+
+bool ControlPort::isInputActive(int n) const
+{
+    return n >= 0 && n < IoEncoding::kInputs && (m_inputCopy & 1u << n);
+}
+
+bool ControlPort::outputLevel(int n) const
+{
+    return n >= 0 && n < IoEncoding::kOutputs && (m_pendingOutputs & 1u << n);
+}
+
+void ControlPort::setOutput(int index, bool active)
+{
+    m_pendingOutputs = m_encoding.withOutput(m_pendingOutputs, index, active);
+}
+
+void ControlPort::commitOutputs()
+{
+    m_thread->setCommittedOutputs(m_pendingOutputs);
+    if (m_pendingOutputs == m_lastSignalledOutputs)
+        return;
+    m_lastSignalledOutputs = m_pendingOutputs;
+    emit sigIOChange();
+}
+
+void ControlPort::resetOutputs()
+{
+    const int mirrored = m_encoding.mirroredOutput();
+    for (int i = 0; i < IoEncoding::kOutputs; ++i) {
+        // A repeating spare output takes its level from the output it repeats.
+        if (i == IoEncoding::kSpareOutput && mirrored >= 0 && mirrored != i)
+            continue;
+        setOutput(i, false);
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "cycle/ioencoding.h"
+#include "cycle/ioportsettings.h"
+
+#include <QObject>
+#include <array>
+
+class IOThread;
+
+// The cycle's hand on the machine, used on the GUI thread only: it reads input edges from the
+// last word the IO board reported and builds the output word that the IO thread makes the
+// board drive. Outputs are changed with setOutput() and reach the board only with
+// commitOutputs(), so one cycle step changes them together.
+//
+// The main window creates the one instance, connects its signals and calls start() once the
+// rest of the window is built; it is reached through the process-wide pointer controlPort.
+class ControlPort : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kEdgeInputs = 8;
+    static constexpr int kSafetyDoorInput = 1;
+
+    // Sets every output idle and commits; nothing reaches the board before start().
+    ControlPort(const IoPortSettings &portSettings, const IoEncoding &encoding,
+                QObject *parent = nullptr);
+    // Stops the IO thread, which closes the port.
+    ~ControlPort() override;
+
+    // Starts the IO thread, which opens the port and begins polling.
+    void start();
+    // Stops the IO thread, which closes the port; start() opens it again.
+    void stop();
+    // Every cycle step proves the GUI thread alive to the IO thread's watchdog.
+    void refreshWatchdog();
+
+    // Confirmed settings: new initial states and spare assignments apply from the next call.
+    void setEncoding(const IoEncoding &encoding);
+    const IoEncoding &encoding() const { return m_encoding; }
+
+    // True once for each rising edge of input n (0..7), judged on the newest reported word.
+    // On standard machines it also notices the safety door opening (see doorOpened()).
+    bool takeInputEdge(int n);
+    // Input n in the word taken by the last takeInputEdge().
+    bool isInputActive(int n) const;
+    // The physical level of output n in the word being built, for the IO display.
+    bool outputLevel(int n) const;
+
+    // Sets output index (0..9) to a logical value: true withholds a permit or switches an
+    // auxiliary output on.
+    void setOutput(int index, bool active);
+    // Hands the built word to the IO thread.
+    void commitOutputs();
+    // Every output idle, the spare output following the one it repeats.
+    void resetOutputs();
+
+    quint32 pendingOutputs() const { return m_pendingOutputs; }
+
+    // Set when the safety door opened on a standard machine; a new cycle clears it, and the
+    // alarm-clearing actions of the area editor read it.
+    bool doorOpened() const { return m_doorOpened; }
+    void clearDoorOpened() { m_doorOpened = false; }
+
+signals:
+    // The committed output word changed (emitted on the GUI thread).
+    void sigIOChange();
+    // The board reported new inputs (queued from the IO thread).
+    void sigInputChange();
+    // The port cannot be opened; the text is the operator message.
+    void sigPortError(const QString &message);
+    // The board answers again, or has fallen silent.
+    void sigBoardResponding(bool responding);
+
+private:
+    void handleSafetyDoor();
+
+    IoEncoding m_encoding;
+    IOThread *m_thread = nullptr;
+
+    // Every bit but the ten outputs stays 1.
+    quint32 m_pendingOutputs = 0xFFFFFFFF;
+    quint32 m_lastSignalledOutputs = 0;
+    quint16 m_inputCopy = 0;
+    std::array<bool, kEdgeInputs> m_previousInputLevel {};
+    bool m_previousDoorLevel = false;
+    bool m_doorOpened = false;
+};
+
+// The IO link of the running monitor; null before the main window creates it.
+extern ControlPort *controlPort;

@@ -1,0 +1,235 @@
+#include "cycle/iothread.h"
+
+#include "base/globals.h"
+#include "cycle/ioexchange.h"
+
+#include <QMutexLocker>
+#include <QSerialPort>
+#include <chrono>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   SteadyClock::now().time_since_epoch())
+            .count();
+}
+
+// A board that stops reading must not make the write buffer grow without end.
+constexpr qint64 kMaxWriteBacklog = 1024;
+
+bool isPortFailure(QSerialPort::SerialPortError error)
+{
+    return error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
+}
+
+} // namespace
+
+IOThread::IOThread(const IoPortSettings &settings, QObject *parent)
+    : QThread(parent), m_settings(settings)
+{
+    refreshWatchdog();
+}
+
+IOThread::~IOThread()
+{
+    requestStop();
+    wait();
+}
+
+void IOThread::startPolling()
+{
+    if (isRunning())
+        return;
+    m_stopRequested = false;
+    start();
+}
+
+void IOThread::requestStop()
+{
+    QMutexLocker locker(&m_pauseMutex);
+    m_stopRequested = true;
+    m_wake.wakeAll();
+}
+
+void IOThread::refreshWatchdog()
+{
+    m_watchdogStamp = monotonicMs();
+}
+
+void IOThread::setCommittedOutputs(quint32 word)
+{
+    QMutexLocker locker(&ioStateMutex());
+    m_committedOutputs = word;
+}
+
+quint32 IOThread::committedOutputs() const
+{
+    QMutexLocker locker(&ioStateMutex());
+    return m_committedOutputs;
+}
+
+quint16 IOThread::inputWord() const
+{
+    QMutexLocker locker(&ioStateMutex());
+    return m_inputWord;
+}
+
+bool IOThread::watchdogExpired() const
+{
+    return monotonicMs() - m_watchdogStamp > m_settings.watchdogTimeoutMs;
+}
+
+bool IOThread::pause(int ms)
+{
+    QMutexLocker locker(&m_pauseMutex);
+    if (!m_stopRequested)
+        m_wake.wait(&m_pauseMutex, ulong(qMax(ms, 0)));
+    return !m_stopRequested;
+}
+
+void IOThread::run()
+{
+    refreshWatchdog();
+    bool openFailureReported = false;
+    while (!m_stopRequested) {
+        QSerialPort port;
+        port.setPortName(m_settings.devicePath);
+        port.setBaudRate(QSerialPort::Baud115200);
+        port.setDataBits(QSerialPort::Data8);
+        port.setParity(QSerialPort::NoParity);
+        port.setStopBits(QSerialPort::OneStop);
+        port.setFlowControl(QSerialPort::NoFlowControl);
+        if (!port.open(QIODevice::ReadWrite)) {
+            if (!openFailureReported) {
+                qWarning("IO board: cannot open %s: %s", qUtf8Printable(m_settings.devicePath),
+                         qUtf8Printable(port.errorString()));
+                openFailureReported = true;
+                emit sigPortOpenFailed();
+            }
+            pause(m_settings.reopenIntervalMs);
+            continue;
+        }
+        if (openFailureReported)
+            qInfo("IO board: %s opened", qUtf8Printable(m_settings.devicePath));
+        openFailureReported = false;
+        exchangeWith(port);
+        port.close();
+        // A board behind a failed port is as good as silent.
+        if (m_boardState == BoardState::Responding)
+            setBoardState(BoardState::Silent);
+        if (!m_stopRequested)
+            pause(m_settings.reopenIntervalMs);
+    }
+}
+
+void IOThread::exchangeWith(QSerialPort &port)
+{
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+
+    IoExchange exchange;
+    const milliseconds interval(m_settings.exchangeIntervalMs);
+    SteadyClock::time_point deadline = SteadyClock::now();
+    m_lastFrameMs = monotonicMs();
+    while (!m_stopRequested) {
+        if (watchdogExpired()) {
+            qWarning("IO board: the GUI thread has not stepped for more than %d ms; polling "
+                     "paused",
+                     m_settings.watchdogTimeoutMs);
+            if (!pause(m_settings.watchdogRetryMs))
+                return;
+            // No frames went out, so no answer was due.
+            m_lastFrameMs = monotonicMs();
+            deadline = SteadyClock::now();
+            continue;
+        }
+        // Whatever arrived since the last wait decides whether the outputs go out now.
+        if (!receive(port, exchange, 0))
+            return;
+        if (!send(port, exchange.nextFrames(committedOutputs())))
+            return;
+
+        // The loop keeps a fixed pace: a late loop does not shift the ones after it, and a loop
+        // more than a whole interval late starts a fresh pace.
+        deadline += interval;
+        if (deadline < SteadyClock::now())
+            deadline = SteadyClock::now() + interval;
+        // Answers are handled as they come, so an input change reaches the cycle at once
+        // instead of waiting for the next loop.
+        for (;;) {
+            const auto remaining =
+                    std::chrono::duration_cast<microseconds>(deadline - SteadyClock::now());
+            if (remaining.count() <= 0 || m_stopRequested)
+                break;
+            if (remaining < milliseconds(1)) {
+                QThread::usleep(ulong(remaining.count()));
+                continue;
+            }
+            if (!receive(port, exchange, int(remaining.count() / 1000)))
+                return;
+        }
+
+        if (monotonicMs() - m_lastFrameMs > m_settings.silenceTimeoutMs)
+            setBoardState(BoardState::Silent);
+    }
+}
+
+bool IOThread::receive(QSerialPort &port, IoExchange &exchange, int waitMs)
+{
+    if (!port.waitForReadyRead(waitMs)) {
+        if (isPortFailure(port.error())) {
+            qWarning("IO board: %s failed: %s", qUtf8Printable(m_settings.devicePath),
+                     qUtf8Printable(port.errorString()));
+            return false;
+        }
+        port.clearError();
+        return true;
+    }
+    const QByteArray bytes = port.readAll();
+    const int frames = exchange.receive(bytes.constData(), bytes.size(),
+                                        [this](quint16 word) { storeInputWord(word); });
+    if (frames > 0) {
+        m_lastFrameMs = monotonicMs();
+        setBoardState(BoardState::Responding);
+    }
+    return true;
+}
+
+bool IOThread::send(QSerialPort &port, const QByteArray &frames)
+{
+    if (port.bytesToWrite() < kMaxWriteBacklog)
+        port.write(frames);
+    if (port.waitForBytesWritten(m_settings.exchangeIntervalMs) || !isPortFailure(port.error())) {
+        port.clearError();
+        return true;
+    }
+    qWarning("IO board: writing to %s failed: %s", qUtf8Printable(m_settings.devicePath),
+             qUtf8Printable(port.errorString()));
+    return false;
+}
+
+void IOThread::storeInputWord(quint16 word)
+{
+    bool changed;
+    {
+        QMutexLocker locker(&ioStateMutex());
+        changed = word != m_inputWord;
+        m_inputWord = word;
+    }
+    if (changed)
+        emit sigIOChange();
+}
+
+void IOThread::setBoardState(BoardState state)
+{
+    if (state == m_boardState)
+        return;
+    m_boardState = state;
+    if (state == BoardState::Silent)
+        qWarning("IO board: no answer for more than %d ms", m_settings.silenceTimeoutMs);
+    emit sigBoardResponding(state == BoardState::Responding);
+}

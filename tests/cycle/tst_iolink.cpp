@@ -1,0 +1,234 @@
+#include "base/globals.h"
+#include "base/messagecatalogue.h"
+#include "boardfixture.h"
+#include "cycle/controlport.h"
+
+#include <QtTest>
+
+// The link between ControlPort and a simulated board over a real pseudo-terminal: what the
+// board reports reaches the cycle, what the cycle commits reaches the board, and the link
+// survives noise, silence, a hung GUI thread and a board that goes away.
+class TestIoLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commitReachesTheBoard();
+    void inputsSurviveANoisyLine();
+    void detectsASilentBoard();
+    void watchdogPausesAndResumesTheExchange();
+    void reportsAPortThatCannotBeOpened();
+    void reopensWhenTheBoardComesBack();
+    void stopReleasesThePort();
+    void devicePathComesFromThePanelSettings();
+};
+
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+
+bool openBoard(BoardFixture &fixture, int linkTimeoutMs = 200)
+{
+    QString error;
+    if (fixture.open(&error, linkTimeoutMs))
+        return true;
+    qWarning("no pseudo-terminal: %s", qPrintable(error));
+    return false;
+}
+
+} // namespace
+
+void TestIoLink::commitReachesTheBoard()
+{
+    BoardFixture fixture;
+    QVERIFY(openBoard(fixture));
+    QList<quint16> setOutputs;
+    connect(&fixture.board(), &BoardSimulator::hostFrame, this,
+            [&setOutputs](quint8 command, quint16 value) {
+                if (command == IoProtocol::SetOutputs)
+                    setOutputs << value;
+            });
+    ControlPort port(fixture.portSettings(), IoEncoding());
+    port.start();
+
+    // The idle outputs go out as soon as the board has reported once.
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.board().outputs(), quint16(0x3FF), kTimeoutMs);
+    QCOMPARE(setOutputs.first(), quint16(0xFFFF));
+
+    // Built but not committed: the board keeps getting the idle outputs.
+    port.setOutput(0, true);
+    port.setOutput(2, true);
+    const int sent = setOutputs.size();
+    QTRY_VERIFY_WITH_TIMEOUT(setOutputs.size() >= sent + 3, kTimeoutMs);
+    QCOMPARE(setOutputs.mid(sent).count(quint16(0xFFFF)), setOutputs.size() - sent);
+    port.commitOutputs();
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.board().outputs(), quint16(0x3FA), kTimeoutMs);
+    QCOMPARE(setOutputs.last(), quint16(0xFFFA));
+}
+
+void TestIoLink::inputsSurviveANoisyLine()
+{
+    BoardFixture fixture;
+    QVERIFY(openBoard(fixture));
+    fixture.board().setNoise(0.4, 7);
+    ControlPort port(fixture.portSettings(), IoEncoding());
+    port.start();
+
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        fixture.board().setInput(0, true);
+        QVERIFY(QTest::qWaitFor([&] { return port.takeInputEdge(0); }, kTimeoutMs));
+        fixture.board().setInput(0, false);
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    port.takeInputEdge(0);
+                    return !port.isInputActive(0);
+                },
+                kTimeoutMs));
+    }
+    QVERIFY(fixture.board().answersDamaged() > 0);
+}
+
+void TestIoLink::detectsASilentBoard()
+{
+    BoardFixture fixture;
+    QVERIFY(openBoard(fixture));
+    ControlPort port(fixture.portSettings(), IoEncoding());
+    QSignalSpy responding(&port, &ControlPort::sigBoardResponding);
+    port.start();
+    QTRY_COMPARE_WITH_TIMEOUT(responding.count(), 1, kTimeoutMs);
+    QCOMPARE(responding.at(0).at(0).toBool(), true);
+
+    fixture.board().setInput(0, true);
+    QVERIFY(QTest::qWaitFor([&] { return port.takeInputEdge(0); }, kTimeoutMs));
+    fixture.board().setSilent(true);
+    QTRY_COMPARE_WITH_TIMEOUT(responding.count(), 2, kTimeoutMs);
+    QCOMPARE(responding.at(1).at(0).toBool(), false);
+    // The last reported inputs stay in force while the board is silent.
+    QVERIFY(port.isInputActive(0));
+    QVERIFY(!port.takeInputEdge(0));
+    QVERIFY(port.isInputActive(0));
+
+    fixture.board().setSilent(false);
+    QTRY_COMPARE_WITH_TIMEOUT(responding.count(), 3, kTimeoutMs);
+    QCOMPARE(responding.at(2).at(0).toBool(), true);
+}
+
+void TestIoLink::watchdogPausesAndResumesTheExchange()
+{
+    BoardFixture fixture;
+    QVERIFY(openBoard(fixture));
+    IoPortSettings settings = fixture.portSettings();
+    settings.watchdogTimeoutMs = 400;
+    ControlPort port(settings, IoEncoding());
+    QSignalSpy linkChanges(&fixture.board(), &BoardSimulator::linkAliveChanged);
+    port.start();
+    // A stepping cycle keeps the exchange going.
+    QTimer steps;
+    connect(&steps, &QTimer::timeout, &port, &ControlPort::refreshWatchdog);
+    steps.start(50);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.board().linkAlive(), kTimeoutMs);
+    // Polling goes on well past the watchdog time (two of them at 5 ms a poll).
+    const quint64 start = fixture.board().framesReceived();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.board().framesReceived() > start + 160, kTimeoutMs);
+    QCOMPARE(linkChanges.count(), 1);
+
+    // A hung GUI thread: the board hears nothing more and withholds its permits.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("polling paused")));
+    steps.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.board().linkAlive(), kTimeoutMs);
+    const quint64 framesWhilePaused = fixture.board().framesReceived();
+
+    port.refreshWatchdog();
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.board().linkAlive(), kTimeoutMs);
+    QVERIFY(fixture.board().framesReceived() > framesWhilePaused);
+}
+
+void TestIoLink::reportsAPortThatCannotBeOpened()
+{
+    languageIndex = 1;
+    QTemporaryDir dir;
+    IoPortSettings settings;
+    settings.devicePath = dir.filePath(QStringLiteral("noSuchPort"));
+    settings.reopenIntervalMs = 20;
+    ControlPort port(settings, IoEncoding());
+    QSignalSpy errors(&port, &ControlPort::sigPortError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open")));
+    port.start();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kTimeoutMs);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("IO initialization failed!"));
+    QCOMPARE(errors.at(0).at(0).toString(), text(Msg::IoInitializationFailed));
+}
+
+void TestIoLink::reopensWhenTheBoardComesBack()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyIO"));
+    QString error;
+    auto fixture = std::make_unique<BoardFixture>();
+    QVERIFY(openBoard(*fixture));
+    QVERIFY2(fixture->publish(link, &error), qPrintable(error));
+    IoPortSettings settings = fixture->portSettings();
+    settings.devicePath = link;
+    ControlPort port(settings, IoEncoding());
+    QSignalSpy responding(&port, &ControlPort::sigBoardResponding);
+    port.start();
+    QTRY_COMPARE_WITH_TIMEOUT(responding.count(), 1, kTimeoutMs);
+
+    fixture->close();
+    QTRY_COMPARE_WITH_TIMEOUT(responding.count(), 2, kTimeoutMs);
+    QCOMPARE(responding.last().at(0).toBool(), false);
+
+    fixture = std::make_unique<BoardFixture>();
+    QVERIFY(openBoard(*fixture));
+    QVERIFY2(fixture->publish(link, &error), qPrintable(error));
+    fixture->board().setInput(2, true);
+    QVERIFY(QTest::qWaitFor([&] { return port.takeInputEdge(2); }, kTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(responding.last().at(0).toBool(), kTimeoutMs);
+}
+
+void TestIoLink::stopReleasesThePort()
+{
+    BoardFixture fixture;
+    QVERIFY(openBoard(fixture));
+    ControlPort first(fixture.portSettings(), IoEncoding());
+    QSignalSpy firstResponding(&first, &ControlPort::sigBoardResponding);
+    first.start();
+    QTRY_COMPARE_WITH_TIMEOUT(firstResponding.count(), 1, kTimeoutMs);
+
+    // A second link cannot have the port while the first holds it.
+    ControlPort second(fixture.portSettings(), IoEncoding());
+    QSignalSpy secondErrors(&second, &ControlPort::sigPortError);
+    QSignalSpy secondResponding(&second, &ControlPort::sigBoardResponding);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open")));
+    second.start();
+    QTRY_COMPARE_WITH_TIMEOUT(secondErrors.count(), 1, kTimeoutMs);
+
+    first.stop();
+    QVERIFY(secondResponding.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!secondResponding.isEmpty(), kTimeoutMs);
+    QCOMPARE(secondResponding.last().at(0).toBool(), true);
+
+    // A stopped link starts again once the port is free.
+    second.stop();
+    second.stop();
+    first.start();
+    QTRY_VERIFY_WITH_TIMEOUT(firstResponding.size() >= 2 && firstResponding.last().at(0).toBool(),
+                             kTimeoutMs);
+}
+
+void TestIoLink::devicePathComesFromThePanelSettings()
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QCOMPARE(IoPortSettings::fromPanel(2).devicePath, QStringLiteral("/dev/ttyS2"));
+    QFile ini(QStringLiteral("panel.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("ioDevice=./ttyIO\n");
+    ini.close();
+    QCOMPARE(IoPortSettings::fromPanel(2).devicePath, QStringLiteral("./ttyIO"));
+    QVERIFY(QDir::setCurrent(previous));
+}
+
+QTEST_GUILESS_MAIN(TestIoLink)
+#include "tst_iolink.moc"
