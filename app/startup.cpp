@@ -6,6 +6,7 @@
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "base/panelsettings.h"
+#include "cycle/controlport.h"
 #include "params/parametermanager.h"
 #include "ui/diveduradi.h"
 #include "ui/globalpixmaps.h"
@@ -138,7 +139,7 @@ void Startup::setStatisticsInterval()
 
 void Startup::startIoThread()
 {
-    // The IO polling thread starts here and drives the cycle on every input change.
+    controlPort->start();
 }
 
 void Startup::showMainWindow()

@@ -6,6 +6,11 @@
 ModbusServer::Options ModbusServer::Options::fromSettings()
 {
     Options options;
+    // Empty means every IPv4 and IPv6 address of the panel.
+    const QString address =
+            PanelSettings::value(QStringLiteral("modbusAddress"), QString()).toString();
+    if (!address.isEmpty())
+        options.address = QHostAddress(address);
     options.port = static_cast<quint16>(
             PanelSettings::value(QStringLiteral("modbusPort"), options.port).toUInt());
     options.maxConnections =

@@ -24,7 +24,8 @@ public:
         quint16 port = 502;
         int maxConnections = 16;
 
-        // The installation's values from panel.ini ("modbusPort", "modbusMaxConnections").
+        // The installation's values from panel.ini ("modbusAddress", "modbusPort",
+        // "modbusMaxConnections").
         static Options fromSettings();
     };
 

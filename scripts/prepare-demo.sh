@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Prepares a data folder for the monitor from the build: default databases, translation and
-# the folders it expects. Existing working data is kept, so a demo can be run again.
+# Prepares a data folder for the monitor from the build: default databases, translation, the
+# installation settings of the demo and the folders it expects. Existing working data is kept,
+# so a demo can be run again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 data=${1:?usage: prepare-demo.sh FOLDER}
@@ -9,4 +10,13 @@ mkdir -p "$data"
 if [ -f "$root/build/Translator/tr_en.qm" ]; then
   mkdir -p "$data/Translator"
   cp "$root/build/Translator/tr_en.qm" "$data/Translator/tr_en.qm"
+fi
+# The machine simulator's port, and the register map on a high loopback port.
+if [ ! -f "$data/panel.ini" ]; then
+  cat > "$data/panel.ini" <<'INI'
+[General]
+ioDevice=./ttyIO
+modbusAddress=127.0.0.1
+modbusPort=1502
+INI
 fi

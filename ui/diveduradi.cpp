@@ -3,11 +3,14 @@
 #include "base/globals.h"
 #include "base/gpiolibrary.h"
 #include "base/panel.h"
+#include "cycle/controlport.h"
 #include "params/parametermanager.h"
+#include "remote/modbusserver.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 
 DiVeDuradi *mainWindow = nullptr;
@@ -117,7 +120,30 @@ void DiVeDuradi::openOperationRecord()
 
 void DiVeDuradi::createIoLink()
 {
-    // The IO link is created here, with the clamp withheld and committed.
+    const SystemParameters &params = parameters();
+    auto *port = new ControlPort(IoPortSettings::fromPanel(params.ioPort),
+                                 IoEncoding::fromParameters(params), this);
+    connect(port, &ControlPort::sigPortError, this, &DiVeDuradi::showPortError);
+    connect(port, &ControlPort::sigInputChange, this, &DiVeDuradi::logInputEdges);
+    port->setOutput(0, true);
+    port->commitOutputs();
+}
+
+void DiVeDuradi::logInputEdges()
+{
+    for (int input = 0; input < ControlPort::kEdgeInputs; ++input) {
+        if (controlPort->takeInputEdge(input))
+            qInfo("Input %d on", input + 1);
+    }
+}
+
+void DiVeDuradi::showPortError(const QString &message)
+{
+    qWarning("%s", qUtf8Printable(message));
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void DiVeDuradi::createCameras()
@@ -127,7 +153,8 @@ void DiVeDuradi::createCameras()
 
 void DiVeDuradi::createScreens()
 {
-    // The Modbus server, the settings screens and the other child screens are created here.
+    m_modbusServer = new ModbusServer(ModbusServer::Options::fromSettings(), this);
+    // The settings screens and the other child screens are created here.
 }
 
 void DiVeDuradi::createImageFolders()
@@ -181,5 +208,7 @@ void DiVeDuradi::loadCounters()
 
 void DiVeDuradi::publishRunState()
 {
-    // The keypads join the window and the register map shows the run state and group here.
+    // The keypads join the window here.
+    m_modbusServer->setReadRegister(0, 1);
+    m_modbusServer->setReadRegister(2, static_cast<quint16>(parameters().parameterGroup));
 }

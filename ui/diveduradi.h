@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class ModbusServer;
 class QLabel;
 
 // The one main window of the monitor and the owner of everything the cycle needs: camera views,
@@ -25,6 +26,11 @@ public slots:
     void TimerLogout();
     void TimerScreenOff();
 
+private slots:
+    // Until the detection cycle takes them, the machine's input edges are only logged.
+    void logInputEdges();
+    void showPortError(const QString &message);
+
 private:
     QTimer *createIdleTimer(const QString &name);
     void showInitialisationNotice();
@@ -42,6 +48,7 @@ private:
     void publishRunState();
 
     QLabel *m_notice = nullptr;
+    ModbusServer *m_modbusServer = nullptr;
     QTimer *m_logoutTimer = nullptr;
     QTimer *m_screenOffTimer = nullptr;
     int m_loginLevel = 0;

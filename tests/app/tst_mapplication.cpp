@@ -41,6 +41,10 @@ private:
 void TestMApplication::initTestCase()
 {
     QVERIFY(QDir::setCurrent(m_dataFolder.path()));
+    QSettings panel(QStringLiteral("panel.ini"), QSettings::IniFormat);
+    panel.setValue(QStringLiteral("modbusAddress"), QStringLiteral("127.0.0.1"));
+    panel.setValue(QStringLiteral("modbusPort"), 0);
+    panel.sync();
     m_host = std::make_unique<RecordingCommands>();
     m_window = std::make_unique<DiVeDuradi>();
     m_button = new QPushButton(QStringLiteral("start"), m_window.get());

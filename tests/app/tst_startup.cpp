@@ -66,6 +66,10 @@ void TestStartup::startsInTheStoredLanguageWithoutTheLampLibrary()
     setStoredValue(QStringLiteral("system2"), 13, 7);
     QSettings panel(QStringLiteral("panel.ini"), QSettings::IniFormat);
     panel.setValue(QStringLiteral("gpioLibrary"), QStringLiteral(FAKE_GPIO_INIT_FAILS));
+    // No host device and no open port beyond loopback.
+    panel.setValue(QStringLiteral("ioDevice"), dataFolder.filePath(QStringLiteral("no-board")));
+    panel.setValue(QStringLiteral("modbusAddress"), QStringLiteral("127.0.0.1"));
+    panel.setValue(QStringLiteral("modbusPort"), 0);
     panel.sync();
 
     RecordingCommands host;
