@@ -23,6 +23,9 @@ MachineSimulator::MachineSimulator(BoardSimulator *board, const MachineTimings &
 {
     m_phaseTimer.setSingleShot(true);
     m_operatorTimer.setSingleShot(true);
+    // Coarse timers may fire 5 % early; the machine's timings are promises the tests rely on.
+    m_phaseTimer.setTimerType(Qt::PreciseTimer);
+    m_operatorTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_phaseTimer, &QTimer::timeout, this, &MachineSimulator::phaseDone);
     connect(&m_operatorTimer, &QTimer::timeout, this, &MachineSimulator::operatorTakesPart);
     connect(board, &BoardSimulator::outputsChanged, this, &MachineSimulator::logOutputs);

@@ -1,0 +1,81 @@
+#include "demoset.h"
+
+#include "base/atomicfile.h"
+#include "mouldimagegenerator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <opencv2/imgcodecs.hpp>
+#include <vector>
+
+namespace {
+
+// Frames past this index are not used by the replay folders, so templates never repeat one.
+constexpr int kTemplateFrameBase = 1000;
+// Camera positions a data folder has template folders for.
+constexpr int kTemplateCameras = 8;
+
+bool writeImage(const QString &path, const cv::Mat &image, QString *error)
+{
+    std::vector<uchar> bytes;
+    const std::string extension = path.endsWith(QLatin1String(".bmp")) ? ".bmp" : ".png";
+    if (!QDir().mkpath(QFileInfo(path).path()) || !cv::imencode(extension, image, bytes)) {
+        *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    QString writeError;
+    if (!AtomicFile::write(
+                path, QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size())),
+                &writeError)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, writeError);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString DemoSet::serial(const DemoSetOptions &options, int camera)
+{
+    return options.serialPrefix + QStringLiteral("%1").arg(camera + 1, 2, 10, QLatin1Char('0'));
+}
+
+bool DemoSet::write(const DemoSetOptions &options, QString *error)
+{
+    using Scene = MouldImageGenerator::Scene;
+    const QDir folder(options.folder);
+    for (int camera = 0; camera < options.cameras; ++camera) {
+        MouldImageGenerator generator(options.sizes[camera % options.sizes.size()], options.seed,
+                                      camera);
+        const QString device = folder.filePath(QStringLiteral("replay/") + serial(options, camera));
+        for (const Scene scene : {Scene::Product, Scene::Empty}) {
+            const QString sceneName = MouldImageGenerator::sceneName(scene);
+            for (const QString &variant : MouldImageGenerator::variants(scene)) {
+                const int frames =
+                        variant == QLatin1String("good") ? options.goodFrames : options.faultFrames;
+                for (int frame = 0; frame < frames; ++frame) {
+                    const QString path = QStringLiteral("%1/%2/%3/frame%4.png")
+                                                 .arg(device, sceneName, variant)
+                                                 .arg(frame, 3, 10, QLatin1Char('0'));
+                    if (!writeImage(path, generator.render(scene, variant, frame), error))
+                        return false;
+                }
+            }
+            if (camera >= kTemplateCameras)
+                continue;
+            // Detection 1 judges the product, detection 2 the empty mould.
+            const int detection = scene == Scene::Product ? 1 : 2;
+            for (int slot = 0; slot < options.templates; ++slot) {
+                const QString path = folder.filePath(QStringLiteral("cammer%1%2/template%3.bmp")
+                                                             .arg(camera + 1)
+                                                             .arg(detection)
+                                                             .arg(slot));
+                const cv::Mat image =
+                        generator.render(scene, QStringLiteral("good"), kTemplateFrameBase + slot);
+                if (!writeImage(path, image, error))
+                    return false;
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <opencv2/core/mat.hpp>
+#include <vector>
+
+// Renders grey images of one open injection mould as a camera beside the machine sees it: the
+// moving half's steel face with cavities, ejector pins, a sprue and a runner, lit from the top
+// left. The product scene shows the moulded parts and runner still in the mould; the empty
+// scene shows the mould after ejection. Each scene has a good variant and fault variants.
+//
+// Everything is derived from the seed and the camera number, so the same arguments always give
+// the same bytes. Frames of one index share their pose, lighting and sensor noise across all
+// scenes and variants: a fault frame differs from the good frame of its index only where the
+// fault is.
+class MouldImageGenerator
+{
+public:
+    enum class Scene { Product, Empty };
+
+    MouldImageGenerator(QSize size, quint64 seed, int camera);
+
+    static QString sceneName(Scene scene);
+    // "good" first, then the faults that scene can show.
+    static QStringList variants(Scene scene);
+
+    // An 8-bit grey frame; an unknown variant renders as "good".
+    cv::Mat render(Scene scene, const QString &variant, int frame);
+
+    QSize size() const { return m_size; }
+
+private:
+    struct Cavity
+    {
+        cv::Rect2f shape;
+        bool round = false;
+        cv::Point2f gate;
+        std::vector<cv::Point2f> pins;
+    };
+    // Height (pixels), albedo (0..1) and a mask of raised loose objects that cast shadows.
+    struct Surface
+    {
+        cv::Mat height;
+        cv::Mat albedo;
+        cv::Mat raised;
+    };
+
+    void planLayout();
+    void buildFace();
+    Surface baseSurface(Scene scene) const;
+    void addPart(Surface &surface, const Cavity &cavity, const cv::Mat &partMask,
+                 float baseHeight) const;
+    void addFault(Surface &surface, Scene scene, const QString &variant) const;
+    cv::Mat shade(const Surface &surface) const;
+    cv::Mat canonical(Scene scene, const QString &variant);
+    cv::Mat cavityMask(const Cavity &cavity, int grow = 0) const;
+
+    QSize m_size;
+    quint64 m_seed;
+    int m_camera;
+    float m_unit; // a scale length: the smaller image side / 100
+    float m_cavityDepth;
+    cv::Rect m_plate;
+    cv::Point2f m_sprue;
+    std::vector<Cavity> m_cavities;
+    std::vector<std::vector<cv::Point2f>> m_runners;
+    int m_faultCavity = 0;
+    // Steel face: its height and albedo with every recess, and the cavity and runner masks.
+    cv::Mat m_faceHeight;
+    cv::Mat m_faceAlbedo;
+    cv::Mat m_runnerDistance;
+    cv::Mat m_illumination;
+    std::map<QString, cv::Mat> m_canonical;
+};
