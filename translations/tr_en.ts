@@ -4,6 +4,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>请选择时间！</source>
+        <translation>Please choose a time!</translation>
+    </message>
+    <message>
         <source>系统正在初始化，请稍后......</source>
         <translation>The system is initializing, please wait...</translation>
     </message>

@@ -102,7 +102,7 @@ void DiVeDuradi::TimerScreenOff()
 
 void DiVeDuradi::showInitialisationNotice()
 {
-    m_notice = new QLabel(tr("系统正在初始化，请稍后......"), this,
+    m_notice = new QLabel(QObject::tr("系统正在初始化，请稍后......"), this,
                           Qt::Tool | Qt::FramelessWindowHint);
     m_notice->setObjectName(QStringLiteral("initialisationNotice"));
     m_notice->setAlignment(Qt::AlignCenter);

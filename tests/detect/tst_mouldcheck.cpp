@@ -1,0 +1,168 @@
+#include "base/database.h"
+#include "demoset.h"
+#include "detect/cameraregionset.h"
+#include "detect/clustomrect.h"
+#include "params/defaultdata.h"
+#include "tests/params/datafolder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QList<QJsonObject> lines;
+    QString errors;
+};
+
+Run mouldcheck(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(MOULDCHECK), arguments);
+    Run run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            run.lines.append(QJsonDocument::fromJson(line).object());
+    }
+    return run;
+}
+
+QStringList framesOf(const QString &folder, const QString &scene)
+{
+    QStringList frames;
+    const QDir sceneFolder(QStringLiteral("%1/replay/REPLAYCAM01/%2").arg(folder, scene));
+    for (const QString &variant : sceneFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir variantFolder(sceneFolder.filePath(variant));
+        for (const QString &frame : variantFolder.entryList({QStringLiteral("*.png")}))
+            frames << variantFolder.filePath(frame);
+    }
+    return frames;
+}
+
+} // namespace
+
+// The demo data folder: mould images of one 640 x 512 camera with their templates, and a
+// defect region over each of the four cavities (with a margin for flash) in the product and
+// the mould-cavity detection: sensitivity 40, filter size 5, alarm area 30.
+class TestMouldCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void judgesDemoImages_data();
+    void judgesDemoImages();
+    void reportsImagesItCannotJudge();
+    void refusesAFolderWithoutParameters();
+
+private:
+    std::unique_ptr<DataFolder> m_folder;
+};
+
+void TestMouldCheck::initTestCase()
+{
+    m_folder = std::make_unique<DataFolder>();
+    QVERIFY(m_folder->isValid());
+    DemoSetOptions options;
+    options.folder = m_folder->path();
+    options.cameras = 1;
+    options.sizes = {QSize(640, 512)};
+    QString error;
+    QVERIFY2(DemoSet::write(options, &error), qPrintable(error));
+
+    QVERIFY(setRow(QStringLiteral("system4"), QStringLiteral("0 5 30")));
+    SystemParameters p;
+    p.defectAlgorithmEnabled = 1;
+    p.filterSize = 5;
+    p.alarmArea = 30;
+    CameraRegionSet regions(0, VisibleCamera, &p);
+    regions.loadRegions(640, 512, Database::open(QStringLiteral("PARAM.db")));
+    const QRect cavities[] = {
+            QRect(QPoint(90, 55), QPoint(275, 220)), QRect(QPoint(370, 55), QPoint(555, 220)),
+            QRect(QPoint(90, 280), QPoint(275, 445)), QRect(QPoint(370, 280), QPoint(555, 445))};
+    for (int detection : {0, 1}) {
+        for (const QRect &cavity : cavities) {
+            const int k = regions.addRegion(detection, std::make_unique<ClustomRect>(cavity));
+            regions.setSensitivity(detection, k, 40);
+        }
+    }
+    QVERIFY(regions.saveRegions(Database::open(QStringLiteral("PARAM.db"))));
+    Database::close(QStringLiteral("PARAM.db"));
+}
+
+void TestMouldCheck::cleanupTestCase()
+{
+    m_folder.reset();
+}
+
+void TestMouldCheck::judgesDemoImages_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("detection");
+    QTest::newRow("product") << "product" << 0;
+    QTest::newRow("empty mould") << "empty" << 1;
+}
+
+void TestMouldCheck::judgesDemoImages()
+{
+    QFETCH(QString, scene);
+    QFETCH(int, detection);
+
+    const QStringList frames = framesOf(m_folder->path(), scene);
+    QVERIFY(frames.size() >= 8);
+    const Run run = mouldcheck(QStringList {"--camera", "0", "--detection",
+                                            QString::number(detection), m_folder->path()}
+                               + frames);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), frames.size());
+    int faults = 0;
+    for (const QJsonObject &line : run.lines) {
+        const QString image = line.value("image").toString();
+        const bool good = image.contains("/good/");
+        faults += good ? 0 : 1;
+        QVERIFY2(line.value("resultOk").toBool() == good, qPrintable(image));
+        QCOMPARE(line.value("regions").toArray().size(), 4);
+        QVERIFY(line.value("ms").toDouble() > 0);
+        if (!good) {
+            const QJsonObject first = line.value("regions").toArray().at(0).toObject();
+            QCOMPARE(first.value("function").toInt(), 0);
+            QVERIFY(first.value("regionResult").toInt() > 30);
+            QVERIFY(!first.value("alarmRects").toArray().isEmpty());
+        }
+    }
+    QVERIFY(faults >= 4);
+}
+
+void TestMouldCheck::reportsImagesItCannotJudge()
+{
+    const QString frame = framesOf(m_folder->path(), "empty").first();
+    const Run run = mouldcheck({m_folder->path(), frame, m_folder->path() + "/missing.png",
+                                m_folder->path() + "/cammer11/template0.bmp"});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.lines.size(), 3);
+    QVERIFY(run.lines[0].contains("resultOk"));
+    QCOMPARE(run.lines[1].value("error").toString(), QString("cannot read the image"));
+    QVERIFY(!run.lines[2].contains("error")); // a template is a frame of the right size
+}
+
+void TestMouldCheck::refusesAFolderWithoutParameters()
+{
+    QTemporaryDir empty;
+    const Run run = mouldcheck({empty.path(), framesOf(m_folder->path(), "empty").first()});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.errors.contains("PARAM.db"));
+    QVERIFY(run.lines.isEmpty());
+    QCOMPARE(mouldcheck({"--camera", "9", m_folder->path(), "x.png"}).exitCode, 2);
+}
+
+QTEST_MAIN(TestMouldCheck)
+#include "tst_mouldcheck.moc"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+class _EditDateTime;
+
+// The compact search period of the statistics and chart screens: start and end shown as
+// "yyyy-MM-dd hh:mm:ss"; touching it opens the range dialog below it.
+class FromTimeToTime : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FromTimeToTime(QWidget *parent = nullptr);
+
+    void setFromDateTime(const QDateTime &dateTime);
+    void setToDateTime(const QDateTime &dateTime);
+    // Empty until set or picked.
+    QDateTime fromDateTime() const { return m_from; }
+    QDateTime toDateTime() const { return m_to; }
+
+    _EditDateTime *fromField() const { return m_fromField; }
+    _EditDateTime *toField() const { return m_toField; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QDateTime m_from;
+    QDateTime m_to;
+    _EditDateTime *m_fromField = nullptr;
+    _EditDateTime *m_toField = nullptr;
+};
