@@ -1,0 +1,173 @@
+// Motion correction and frame alignment against what a user would otherwise pick, measured in
+// the same iterations (each iteration times ours and the reference back to back, so that load
+// from other processes falls on both alike). Each benchmark reports `ratio`: our time divided by
+// the reference's (below 1 is faster). The positioning benchmarks also report `shift_error`, the
+// largest distance in pixels between our shift and the reference's. The reference for
+// positioning is cv::matchTemplate (TM_CCOEFF_NORMED) over the same search area at full
+// resolution; it only finds the shift, so the Search benchmarks are the like-for-like ones and
+// the CorrectMotion ones add the corrected frame (a copy, or a bilinear warp of the whole frame).
+#include "detect/alignment/featureregistration.h"
+#include "detect/alignment/targetpositioning.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A grey mould-like scene: blurred discs and boxes of many sizes.
+cv::Mat scene(cv::Size size)
+{
+    cv::RNG rng(11);
+    cv::Mat image(size, CV_8UC1, cv::Scalar(90));
+    const int shapes = int(size.area() / 1500) + 20;
+    const int largest = std::min(size.width, size.height) / 8;
+    for (int i = 0; i < shapes; ++i) {
+        const cv::Point centre(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const int radius = rng.uniform(3, largest);
+        const cv::Scalar grey(rng.uniform(0, 256));
+        if (i % 2)
+            cv::circle(image, centre, radius, grey, cv::FILLED, cv::LINE_AA);
+        else
+            cv::rectangle(image, cv::Rect(centre, cv::Size(radius * 2, radius + 3)), grey,
+                          cv::FILLED);
+    }
+    cv::GaussianBlur(image, image, cv::Size(5, 5), 1.0);
+    return image;
+}
+
+cv::Mat moved(const cv::Mat &image, cv::Point shift)
+{
+    cv::Mat out(image.size(), image.type(), cv::Scalar(90));
+    const cv::Rect inside = cv::Rect(shift, image.size()) & cv::Rect(cv::Point(), image.size());
+    image(inside - shift).copyTo(out(inside));
+    return out;
+}
+
+// 1280 x 1024 frame, 200 x 200 target in the middle, maxOffset 60, frame moved by (17, -11).
+// With correct set ours is the whole correctMotion (search and the corrected frame), otherwise
+// the search alone, which is what the reference does.
+void positioning(benchmark::State &state, int rotationAngle, bool correct)
+{
+    const cv::Mat templateImage = scene(cv::Size(1280, 1024));
+    const cv::Rect target(540, 412, 200, 200);
+    TargetPositioning ours;
+    ours.preparePositioning(templateImage, {{target, cv::Mat(), 10}}, rotationAngle, 60);
+    const cv::Mat frame = moved(templateImage, cv::Point(17, -11));
+    const cv::Mat patch = templateImage(target).clone();
+    const cv::Rect area = ours.searchRect();
+
+    double oursSeconds = 0.0;
+    double referenceSeconds = 0.0;
+    double shiftError = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        cv::Mat result;
+        cv::matchTemplate(frame(area), patch, result, cv::TM_CCOEFF_NORMED);
+        cv::Point best;
+        cv::minMaxLoc(result, nullptr, nullptr, nullptr, &best);
+        const double reference = secondsSince(start);
+        benchmark::DoNotOptimize(best);
+
+        start = Clock::now();
+        PositioningResult found;
+        if (correct) {
+            const cv::Mat corrected = ours.correctMotion(frame);
+            benchmark::DoNotOptimize(corrected.data);
+            found = ours.lastResult();
+        } else {
+            found = ours.search(frame);
+        }
+        const double elapsed = secondsSince(start);
+
+        state.SetIterationTime(elapsed);
+        oursSeconds += elapsed;
+        referenceSeconds += reference;
+        const cv::Point referenceShift = target.tl() - (area.tl() + best);
+        shiftError = std::max(shiftError, cv::norm(found.shift - referenceShift));
+    }
+    state.counters["ratio"] = oursSeconds / referenceSeconds;
+    state.counters["shift_error"] = shiftError;
+    state.counters["angle"] = ours.search(frame).angle;
+    state.counters["reference_ms"] = 1000.0 * referenceSeconds / double(state.iterations());
+}
+
+void BM_SearchTranslation(benchmark::State &state)
+{
+    positioning(state, 0, false);
+}
+
+void BM_SearchRotation10(benchmark::State &state)
+{
+    positioning(state, 10, false);
+}
+
+void BM_CorrectMotionTranslation(benchmark::State &state)
+{
+    positioning(state, 0, true);
+}
+
+void BM_CorrectMotionRotation10(benchmark::State &state)
+{
+    positioning(state, 10, true);
+}
+
+// 2448 x 2048 frame turned by 2 degrees and moved; the reference extracts SIFT features of the
+// same scaled image inside the same mask.
+void BM_AlignFrame2448(benchmark::State &state)
+{
+    const cv::Size size(2448, 2048);
+    const cv::Mat templateImage = scene(size);
+    FeatureRegistration ours;
+    ours.prepareRegistration(templateImage, {});
+    cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(1224, 1024), 2.0, 1.0);
+    turn.at<double>(0, 2) += 25;
+    turn.at<double>(1, 2) -= 15;
+    cv::Mat frame;
+    cv::warpAffine(templateImage, frame, turn, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar(90));
+    cv::Mat scaled;
+    const double scale = ours.featureScale();
+    cv::resize(frame, scaled, cv::Size(), scale, scale, cv::INTER_LINEAR_EXACT);
+    const cv::Ptr<cv::SIFT> sift = cv::SIFT::create(0, 3, 0.04, 10, 1.6);
+
+    double oursSeconds = 0.0;
+    double referenceSeconds = 0.0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        std::vector<cv::KeyPoint> keypoints;
+        cv::Mat descriptors;
+        sift->detectAndCompute(scaled, ours.scaledMask(), keypoints, descriptors);
+        const double reference = secondsSince(start);
+        benchmark::DoNotOptimize(descriptors.data);
+
+        start = Clock::now();
+        const cv::Mat aligned = ours.alignFrame(frame);
+        const double elapsed = secondsSince(start);
+        benchmark::DoNotOptimize(aligned.data);
+
+        state.SetIterationTime(elapsed);
+        oursSeconds += elapsed;
+        referenceSeconds += reference;
+    }
+    state.counters["ratio"] = oursSeconds / referenceSeconds;
+    state.counters["matches"] = ours.lastResult().matches;
+    state.counters["reference_ms"] = 1000.0 * referenceSeconds / double(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_SearchTranslation)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRotation10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectMotionTranslation)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorrectMotionRotation10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlignFrame2448)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+BENCHMARK_MAIN();
