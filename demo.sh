@@ -22,7 +22,8 @@ xvfb_pid=""
 monitor_pid=""
 machine_pid=""
 stop() {
-  [ -n "$monitor_pid" ] && kill "$monitor_pid" 2>/dev/null || true
+  # SIGINT: a plain stop, not the crash a SIGTERM would be logged as.
+  [ -n "$monitor_pid" ] && kill -INT "$monitor_pid" 2>/dev/null || true
   [ -n "$machine_pid" ] && kill "$machine_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -30,7 +31,8 @@ stop() {
 trap stop EXIT
 
 # The simulated machine with its IO board; its log goes to demo/mouldsim.log.
-"$root/build/tools/mouldsim/mouldsim" --link ./ttyIO --idle-levels 0010000000 > mouldsim.log 2>&1 &
+"$root/build/tools/mouldsim/mouldsim" --link ./ttyIO --idle-levels 0010000000 \
+  --scene-file ./replay/scene.txt > mouldsim.log 2>&1 &
 machine_pid=$!
 for _ in $(seq 50); do [ -L ttyIO ] && break; sleep 0.1; done
 

@@ -1,7 +1,7 @@
 #include "app/mapplication.h"
 #include "app/startup.h"
 #include "base/systemcommands.h"
-#include "ui/messageboxquestion.h"
+#include "ui/toolkit/boxquestion.h"
 
 #include <QTextStream>
 #include <cstring>
@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
             return 2;
         }
         programPath = QCoreApplication::applicationFilePath();
-        MessageBoxQuestion questions;
+        BoxQuestion questions;
         Startup startup(questions);
         if (startup.run())
             exitCode = MApplication::exec();

@@ -50,7 +50,7 @@ bool Startup::run()
     installTranslator();
     loadGlobalPixmaps();
     openStatisticsStore();
-    m_window = std::make_unique<DiVeDuradi>();
+    m_window = std::make_unique<DiVeDuradi>(m_questions);
     setStatisticsInterval();
     startIoThread();
     showMainWindow();

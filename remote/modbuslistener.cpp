@@ -74,10 +74,12 @@ void ModbusListener::receive(QTcpSocket *socket)
         const QByteArray reply =
                 ModbusProtocol::handleRequest(rest.left(length), m_tables, &written);
         consumed += length;
-        if (!reply.isEmpty())
-            socket->write(reply);
+        // Announced before it is acknowledged: a host that reads back after the reply finds
+        // the write already on its way to the monitor.
         if (!written.isEmpty())
             emit sigWriteChange(written);
+        if (!reply.isEmpty())
+            socket->write(reply);
     }
     buffer->remove(0, consumed);
     // Send now rather than on the next pass of the event loop: a host waits for every answer.

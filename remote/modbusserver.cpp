@@ -27,7 +27,9 @@ ModbusServer::ModbusServer(const Options &options, QObject *parent) : QObject(pa
     m_listener = new ModbusListener(m_tables, options.maxConnections);
     m_listener->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_listener, &QObject::deleteLater);
-    connect(m_listener, &ModbusListener::sigWriteChange, this, &ModbusServer::sigWriteChange);
+    // Passed on in the worker thread; each receiver chooses how it is called.
+    connect(m_listener, &ModbusListener::sigWriteChange, this, &ModbusServer::sigWriteChange,
+            Qt::DirectConnection);
     m_thread.start();
     QMetaObject::invokeMethod(m_listener, "listen", Qt::BlockingQueuedConnection,
                               Q_RETURN_ARG(quint16, m_port), Q_ARG(QHostAddress, options.address),

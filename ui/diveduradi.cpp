@@ -3,9 +3,16 @@
 #include "base/globals.h"
 #include "base/gpiolibrary.h"
 #include "base/panel.h"
+#include "base/systemcommands.h"
+#include "camera/camerachannel.h"
+#include "camera/cameraregistry.h"
 #include "cycle/controlport.h"
 #include "params/parametermanager.h"
-#include "remote/modbusserver.h"
+#include "records/cyclecounters.h"
+#include "records/imagearchive.h"
+#include "records/operationrecord.h"
+#include "records/savefialimagethread.h"
+#include "remote/modbusmap.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +33,8 @@ const SystemParameters &parameters()
 
 } // namespace
 
-DiVeDuradi::DiVeDuradi(QWidget *parent) : QWidget(parent)
+DiVeDuradi::DiVeDuradi(OperatorQuestion &questions, QWidget *parent)
+    : QWidget(parent), m_questions(questions)
 {
     mainWindow = this;
     setObjectName(QStringLiteral("DiVeDuradi"));
@@ -57,7 +65,6 @@ DiVeDuradi::DiVeDuradi(QWidget *parent) : QWidget(parent)
     startDetection();
     m_notice->hide();
     connectCycle();
-    recordSystemReady();
     loadCounters();
     if (parameters().screenOffSeconds > 0)
         m_screenOffTimer->start(parameters().screenOffSeconds * 1000);
@@ -66,6 +73,8 @@ DiVeDuradi::DiVeDuradi(QWidget *parent) : QWidget(parent)
 
 DiVeDuradi::~DiVeDuradi()
 {
+    if (m_imageWriter)
+        m_imageWriter->stop();
     if (mainWindow == this)
         mainWindow = nullptr;
 }
@@ -115,7 +124,9 @@ void DiVeDuradi::showInitialisationNotice()
 
 void DiVeDuradi::openOperationRecord()
 {
-    // The operation record database opens here.
+    OperationRecord &record = OperationRecord::instance();
+    record.setLoginLevelSource([this] { return m_loginLevel; });
+    record.open();
 }
 
 void DiVeDuradi::createIoLink()
@@ -148,30 +159,32 @@ void DiVeDuradi::showPortError(const QString &message)
 
 void DiVeDuradi::createCameras()
 {
-    // Cameras are discovered and opened here; the registry asks its start-up questions.
+    m_cameras = new CameraRegistry(ParameterManager::instance().live(), CameraKinds::standard(),
+                                   cameraKindMask, this);
+    connect(m_cameras, &CameraRegistry::sigRecord, &OperationRecord::instance(),
+            &OperationRecord::InsertRecord);
+    if (m_cameras->start(m_questions) == CameraStartup::Restart) {
+        // The serial binding was cleared because the cameras changed: start again with them.
+        OperationRecord::instance().FLushAll();
+        pauseBeforeRestart();
+        SystemCommands::instance().restart();
+    }
+    for (CameraChannel *channel : m_cameras->cameras()) {
+        channel->applyCameraParameters();
+        channel->startSupervision();
+    }
 }
 
 void DiVeDuradi::createScreens()
 {
-    m_modbusServer = new ModbusServer(ModbusServer::Options::fromSettings(), this);
+    m_modbus = new ModbusMap(ModbusServer::Options::fromSettings(), this);
     // The settings screens and the other child screens are created here.
 }
 
 void DiVeDuradi::createImageFolders()
 {
+    ImageArchive::createFolders(cameraCount);
     QDir data;
-    for (int camera = 1; camera <= cameraCount; ++camera) {
-        for (int detection = 1; detection <= 8; ++detection) {
-            for (const char *verdict : {"NG", "OK"}) {
-                data.mkpath(QStringLiteral("./alarmimage/camera%1/detect%2/%3")
-                                    .arg(camera)
-                                    .arg(detection)
-                                    .arg(QLatin1String(verdict)));
-            }
-            data.mkpath(QStringLiteral("./cammer%1%2").arg(camera).arg(detection));
-            data.mkpath(QStringLiteral("./originalimage/cammer%1%2").arg(camera).arg(detection));
-        }
-    }
     data.mkpath(QStringLiteral("./RECORD"));
     data.mkpath(QStringLiteral("./ResStatistics"));
 }
@@ -183,7 +196,7 @@ void DiVeDuradi::startImageWriterAndCycleTimers()
 
 void DiVeDuradi::checkRecordDay()
 {
-    // The record day is read from "time.txt" and the day check runs here.
+    OperationRecord::instance().startDayCheck();
 }
 
 void DiVeDuradi::startDetection()
@@ -196,19 +209,15 @@ void DiVeDuradi::connectCycle()
     // The cycle timer starts and the IO link's output changes are connected here.
 }
 
-void DiVeDuradi::recordSystemReady()
-{
-    // "The system is ready" is written to the operation record here.
-}
-
 void DiVeDuradi::loadCounters()
 {
-    // The counters are read from "count.txt" and published to the register map here.
+    CycleCounters::instance().CountRead();
+    m_modbus->updateModbusCounters(cameraCount);
 }
 
 void DiVeDuradi::publishRunState()
 {
     // The keypads join the window here.
-    m_modbusServer->setReadRegister(0, 1);
-    m_modbusServer->setReadRegister(2, static_cast<quint16>(parameters().parameterGroup));
+    m_modbus->setRunning(true);
+    m_modbus->setParameterGroup(parameters().parameterGroup);
 }

@@ -3,8 +3,11 @@
 #include <QTimer>
 #include <QWidget>
 
-class ModbusServer;
+class CameraRegistry;
+class ModbusMap;
+class OperatorQuestion;
 class QLabel;
+class SaveFialImageThread;
 
 // The one main window of the monitor and the owner of everything the cycle needs: camera views,
 // IO link, Modbus server, screens and cycle timers live as long as it does.
@@ -13,7 +16,8 @@ class DiVeDuradi : public QWidget
     Q_OBJECT
 
 public:
-    explicit DiVeDuradi(QWidget *parent = nullptr);
+    // questions answers what construction must ask the operator (the camera checks).
+    explicit DiVeDuradi(OperatorQuestion &questions, QWidget *parent = nullptr);
     ~DiVeDuradi() override;
 
     int loginLevel() const { return m_loginLevel; }
@@ -43,12 +47,14 @@ private:
     void checkRecordDay();
     void startDetection();
     void connectCycle();
-    void recordSystemReady();
     void loadCounters();
     void publishRunState();
 
+    OperatorQuestion &m_questions;
     QLabel *m_notice = nullptr;
-    ModbusServer *m_modbusServer = nullptr;
+    CameraRegistry *m_cameras = nullptr;
+    ModbusMap *m_modbus = nullptr;
+    SaveFialImageThread *m_imageWriter = nullptr;
     QTimer *m_logoutTimer = nullptr;
     QTimer *m_screenOffTimer = nullptr;
     int m_loginLevel = 0;

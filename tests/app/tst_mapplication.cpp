@@ -1,5 +1,6 @@
 #include "app/mapplication.h"
 #include "base/globals.h"
+#include "base/operatorquestion.h"
 #include "params/parametermanager.h"
 #include "recordingcommands.h"
 #include "ui/diveduradi.h"
@@ -11,6 +12,13 @@
 namespace {
 
 QStringList touchLines;
+
+// Start-up questions of the window's construction are declined.
+class Decline : public OperatorQuestion
+{
+public:
+    bool confirm(const QString &) override { return false; }
+};
 
 void collectTouchLines(QtMsgType, const QMessageLogContext &, const QString &message)
 {
@@ -34,6 +42,7 @@ private slots:
 private:
     QTemporaryDir m_dataFolder;
     std::unique_ptr<RecordingCommands> m_host;
+    Decline m_questions;
     std::unique_ptr<DiVeDuradi> m_window;
     QPushButton *m_button = nullptr;
 };
@@ -46,7 +55,7 @@ void TestMApplication::initTestCase()
     panel.setValue(QStringLiteral("modbusPort"), 0);
     panel.sync();
     m_host = std::make_unique<RecordingCommands>();
-    m_window = std::make_unique<DiVeDuradi>();
+    m_window = std::make_unique<DiVeDuradi>(m_questions);
     m_button = new QPushButton(QStringLiteral("start"), m_window.get());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -1,6 +1,7 @@
 #include "app/mapplication.h"
 #include "app/startup.h"
 #include "base/globals.h"
+#include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "recordingcommands.h"
 #include "ui/diveduradi.h"
@@ -78,7 +79,11 @@ void TestStartup::startsInTheStoredLanguageWithoutTheLampLibrary()
     QVERIFY(startup.run());
 
     QCOMPARE(languageIndex, 0);
-    QVERIFY(questions.asked.isEmpty());
+    // No camera anywhere: the operator is asked about the serial binding (and declines), and
+    // the monitor runs on two simulated cameras.
+    QCOMPARE(questions.asked, QStringList {text(Msg::NoCameraClearSerials)});
+    QVERIFY(simulationMode);
+    QCOMPARE(cameraCount, 2);
     QVERIFY(!gpioAvailable);
     using Count = int (*)();
     const auto writes = reinterpret_cast<Count>(

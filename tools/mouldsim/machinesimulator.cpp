@@ -61,6 +61,7 @@ void MachineSimulator::phaseDone()
     case Phase::Opening:
         ++m_summary.cyclesRun;
         log(QStringLiteral("mould open"));
+        emit sceneChanged(QStringLiteral("product"), QStringLiteral("good"));
         setInput(MouldOpenEnd, true);
         if (m_summary.cyclesRun == m_scenario.silentCycle)
             silenceBoard(m_scenario.silentMs);
@@ -78,6 +79,8 @@ void MachineSimulator::phaseDone()
             m_partInMould = true;
             log(QStringLiteral("a part is left in the mould"));
         }
+        emit sceneChanged(QStringLiteral("empty"),
+                          m_partInMould ? QStringLiteral("stuck-part") : QStringLiteral("good"));
         m_waitCounted = false;
         m_wait.start();
         enter(Phase::WaitingForClamp, -1);
@@ -146,8 +149,10 @@ void MachineSimulator::operatorTakesPart()
     log(QStringLiteral("operator opens the safety door to take the part out"));
     openSafetyDoor(m_timings.doorMs);
     QTimer::singleShot(m_timings.doorMs, this, [this] {
-        if (m_partInMould)
+        if (m_partInMould) {
             log(QStringLiteral("operator took the part out"));
+            emit sceneChanged(QStringLiteral("empty"), QStringLiteral("good"));
+        }
         m_partInMould = false;
     });
 }

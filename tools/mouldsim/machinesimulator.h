@@ -80,6 +80,9 @@ public:
     QString summaryLine() const;
 
 signals:
+    // What a camera looking into the mould sees now: "product good" once it is open, then
+    // "empty good" or "empty stuck-part" after ejection.
+    void sceneChanged(const QString &scene, const QString &variant);
     void logLine(const QString &line);
     // The last cycle of the scenario has closed the mould.
     void finished();

@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <csignal>
@@ -93,6 +94,10 @@ int main(int argc, char *argv[])
                       QStringLiteral("Publish the pseudo-terminal as a symbolic link at this "
                                      "path (removed at the end)."),
                       QStringLiteral("path")});
+    parser.addOption({QStringLiteral("scene-file"),
+                      QStringLiteral("Write what the cameras see (\"product good\", \"empty "
+                                     "stuck-part\", ...) to this file for replay cameras."),
+                      QStringLiteral("path")});
     parser.addOption({QStringLiteral("noise"),
                       QStringLiteral("Probability (0..1) that an answer is damaged."),
                       QStringLiteral("p"), QStringLiteral("0")});
@@ -156,6 +161,20 @@ int main(int argc, char *argv[])
     QObject::connect(&machine, &MachineSimulator::logLine,
                      [&out](const QString &line) { out << line << Qt::endl; });
     QObject::connect(&machine, &MachineSimulator::finished, &app, &QCoreApplication::quit);
+    if (parser.isSet(QStringLiteral("scene-file"))) {
+        const QString sceneFile = parser.value(QStringLiteral("scene-file"));
+        QObject::connect(
+                &machine, &MachineSimulator::sceneChanged,
+                [sceneFile](const QString &scene, const QString &variant) {
+                    // Replaced whole, so a camera never reads half a line.
+                    QSaveFile file(sceneFile);
+                    if (file.open(QIODevice::WriteOnly)) {
+                        file.write(
+                                (scene + QLatin1Char(' ') + variant + QLatin1Char('\n')).toUtf8());
+                        file.commit();
+                    }
+                });
+    }
 
     // Ctrl+C and SIGTERM end the run with its summary.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
