@@ -8,17 +8,15 @@
 #include <QFile>
 #include <QSqlQuery>
 
-DataFolder::DataFolder() : m_previous(QDir::currentPath())
+DataFolder::DataFolder()
 {
-    m_valid = m_dir.isValid() && QDir::setCurrent(m_dir.path())
-            && DefaultData::create(QStringLiteral("."));
+    m_valid = m_folder.isValid() && DefaultData::create(QStringLiteral("."));
 }
 
 DataFolder::~DataFolder()
 {
     for (const char *file : {"PARAM.db", "SN.db"})
         Database::close(QString::fromLatin1(file));
-    QDir::setCurrent(m_previous);
 }
 
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "params/systemparameters.h"
+#include "tests/support/workfolder.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 // A temporary data folder made the current folder for the life of the object, holding the
 // default databases as a fresh panel has them.
@@ -17,11 +17,10 @@ public:
     DataFolder &operator=(const DataFolder &) = delete;
 
     bool isValid() const { return m_valid; }
-    QString path() const { return m_dir.path(); }
+    QString path() const { return m_folder.path(); }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_previous;
+    WorkFolder m_folder;
     bool m_valid = false;
 };
 

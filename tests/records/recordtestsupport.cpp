@@ -9,16 +9,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-WorkFolder::WorkFolder() : m_previous(QDir::currentPath())
-{
-    m_valid = m_dir.isValid() && QDir::setCurrent(m_dir.path());
-}
-
-WorkFolder::~WorkFolder()
-{
-    QDir::setCurrent(m_previous);
-}
-
 namespace {
 
 template<typename Work>

@@ -1,28 +1,11 @@
 #pragma once
 
+#include "tests/support/workfolder.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <opencv2/core/mat.hpp>
-
-// A fresh temporary working folder, made the current folder for the life of the object.
-class WorkFolder
-{
-public:
-    WorkFolder();
-    ~WorkFolder();
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-
-    bool isValid() const { return m_valid; }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-    bool m_valid = false;
-};
 
 struct RecordLine
 {
