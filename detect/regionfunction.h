@@ -18,7 +18,7 @@ enum RegionFunction {
 };
 
 // Camera kinds as the cameras report them.
-enum CameraKind { SimulatedCamera = 0, VisibleCamera = 1, ThermalCamera = 2 };
+enum CameraType { SimulatedCamera = 0, VisibleCamera = 1, ThermalCamera = 2 };
 
 // The three parameter words of a region. Their meaning depends on the function: spot regions
 // keep two grey levels in the low bytes of minWH, temperature regions two signed 16-bit values

@@ -4,6 +4,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>此功能稍后提供</source>
+        <translation>Available later</translation>
+    </message>
+    <message>
         <source>请选择时间！</source>
         <translation>Please choose a time!</translation>
     </message>

@@ -6,19 +6,25 @@
 #include "base/systemcommands.h"
 #include "camera/camerachannel.h"
 #include "camera/cameraregistry.h"
+#include "cycle/cameracore.h"
 #include "cycle/controlport.h"
+#include "cycle/detectioncycle.h"
+#include "cycle/ionames.h"
 #include "params/parametermanager.h"
 #include "records/cyclecounters.h"
 #include "records/imagearchive.h"
 #include "records/operationrecord.h"
 #include "records/savefialimagethread.h"
 #include "remote/modbusmap.h"
+#include "ui/main_menubtnwidget.h"
+#include "ui/monitorview.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QVBoxLayout>
 
 DiVeDuradi *mainWindow = nullptr;
 
@@ -135,17 +141,8 @@ void DiVeDuradi::createIoLink()
     auto *port = new ControlPort(IoPortSettings::fromPanel(params.ioPort),
                                  IoEncoding::fromParameters(params), this);
     connect(port, &ControlPort::sigPortError, this, &DiVeDuradi::showPortError);
-    connect(port, &ControlPort::sigInputChange, this, &DiVeDuradi::logInputEdges);
     port->setOutput(0, true);
     port->commitOutputs();
-}
-
-void DiVeDuradi::logInputEdges()
-{
-    for (int input = 0; input < ControlPort::kEdgeInputs; ++input) {
-        if (controlPort->takeInputEdge(input))
-            qInfo("Input %d on", input + 1);
-    }
 }
 
 void DiVeDuradi::showPortError(const QString &message)
@@ -169,16 +166,45 @@ void DiVeDuradi::createCameras()
         pauseBeforeRestart();
         SystemCommands::instance().restart();
     }
-    for (CameraChannel *channel : m_cameras->cameras()) {
+    const QList<CameraChannel *> channels = m_cameras->cameras();
+    for (int camera = 0; camera < channels.size(); ++camera) {
+        CameraChannel *channel = channels.at(camera);
         channel->applyCameraParameters();
         channel->startSupervision();
+        auto *core = new CameraCore(camera, channel, parameters(), this);
+        connect(core, &CameraCore::sigRecordLine, &OperationRecord::instance(),
+                &OperationRecord::InsertRecord);
+        core->loadDetections();
+        m_cores << core;
     }
 }
 
 void DiVeDuradi::createScreens()
 {
     m_modbus = new ModbusMap(ModbusServer::Options::fromSettings(), this);
-    // The settings screens and the other child screens are created here.
+
+    m_monitor = new MonitorView(cameraCount, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_monitor);
+    const SystemParameters &params = parameters();
+    QVector<bool> enabled;
+    for (int camera = 0; camera < cameraCount; ++camera)
+        enabled << (params.cameraEnabled[size_t(camera)] != 0);
+    m_monitor->setCamerasEnabled(enabled);
+    m_monitor->setShowRegionsWhileMonitoring(params.realtimeRoiDisplay != 0);
+    m_monitor->setControlPort(controlPort);
+    m_monitor->setIoNames(
+            IoNames::forMode(params.detectionMode, ParameterManager::instance().ioNameLines()));
+
+    // The settings, area editor, statistics and chart screens join the window later.
+    Main_MenuBtnWidget *menu = m_monitor->mainMenu();
+    const QString later = QObject::tr("此功能稍后提供");
+    for (const auto command :
+         {Main_MenuBtnWidget::SystemPara, Main_MenuBtnWidget::AdjustArea,
+          Main_MenuBtnWidget::Statistics, Main_MenuBtnWidget::TemperatureChart})
+        menu->setCommandUnavailable(command, later);
 }
 
 void DiVeDuradi::createImageFolders()
@@ -191,7 +217,11 @@ void DiVeDuradi::createImageFolders()
 
 void DiVeDuradi::startImageWriterAndCycleTimers()
 {
-    // The alarm-image writer thread starts and the cycle timers are created here.
+    m_imageWriter = new SaveFialImageThread(AlarmImageQueue::instance(), this);
+    m_imageWriter->start();
+    m_cycle = new DetectionCycle(*controlPort, parameters(), m_cores, this);
+    m_cycle->setQuestion(&m_questions);
+    m_cycle->setLoginLevelSource([this] { return m_loginLevel; });
 }
 
 void DiVeDuradi::checkRecordDay()
@@ -201,12 +231,45 @@ void DiVeDuradi::checkRecordDay()
 
 void DiVeDuradi::startDetection()
 {
-    // Detection starts here; a clamp pulse after a good mould withholds the clamp at once.
+    m_cycle->start();
 }
 
 void DiVeDuradi::connectCycle()
 {
-    // The cycle timer starts and the IO link's output changes are connected here.
+    ModbusServer &registers = m_modbus->server();
+    connect(m_cycle, &DetectionCycle::sigReadRegister, this, [&registers](int address, int value) {
+        registers.setReadRegister(address, static_cast<quint16>(value));
+    });
+    connect(m_cycle, &DetectionCycle::sigCountersChanged, this,
+            [this] { m_modbus->updateModbusCounters(cameraCount); });
+    connect(m_cycle, &DetectionCycle::sigNotice, this, &DiVeDuradi::showNotice);
+    connect(m_cycle, &DetectionCycle::sigWakeScreen, this, [] {
+        if (screenOff)
+            setBacklight(true);
+    });
+    connect(m_cycle, &DetectionCycle::sigSaveCameraSerials, this,
+            [this] { m_cameras->saveCameraSerials(false); });
+
+    m_monitor->followCycle(*m_cycle);
+    Main_MenuBtnWidget *menu = m_monitor->mainMenu();
+    connect(menu, &Main_MenuBtnWidget::sigStartStop, m_cycle, &DetectionCycle::SlotStartStop);
+    connect(menu, &Main_MenuBtnWidget::sigReTrain, m_cycle, &DetectionCycle::SlotReTrain);
+    connect(menu, &Main_MenuBtnWidget::sigManualTrig, m_cycle, &DetectionCycle::SlotManualTrig);
+}
+
+void DiVeDuradi::showNotice(const QString &text, bool shown)
+{
+    if (!m_cycleNotice) {
+        m_cycleNotice = new QLabel(this, Qt::Tool | Qt::FramelessWindowHint);
+        m_cycleNotice->setObjectName(QStringLiteral("cycleNotice"));
+        m_cycleNotice->setAlignment(Qt::AlignCenter);
+        m_cycleNotice->setStyleSheet(QStringLiteral("background-color: #F24C3F; color: white;"
+                                                    "font-family: SimHei; font-size: 28px;"));
+        m_cycleNotice->resize(640, 160);
+    }
+    m_cycleNotice->setText(text);
+    m_cycleNotice->move(mapToGlobal(rect().center()) - m_cycleNotice->rect().center());
+    m_cycleNotice->setVisible(shown);
 }
 
 void DiVeDuradi::loadCounters()

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QTimer>
 #include <QWidget>
 
+class CameraCore;
 class CameraRegistry;
+class DetectionCycle;
+class MonitorView;
 class ModbusMap;
 class OperatorQuestion;
 class QLabel;
@@ -30,10 +34,12 @@ public slots:
     void TimerLogout();
     void TimerScreenOff();
 
+    DetectionCycle *cycle() const { return m_cycle; }
+    MonitorView *monitorView() const { return m_monitor; }
+
 private slots:
-    // Until the detection cycle takes them, the machine's input edges are only logged.
-    void logInputEdges();
     void showPortError(const QString &message);
+    void showNotice(const QString &text, bool shown);
 
 private:
     QTimer *createIdleTimer(const QString &name);
@@ -53,6 +59,10 @@ private:
     OperatorQuestion &m_questions;
     QLabel *m_notice = nullptr;
     CameraRegistry *m_cameras = nullptr;
+    QList<CameraCore *> m_cores;
+    DetectionCycle *m_cycle = nullptr;
+    MonitorView *m_monitor = nullptr;
+    QLabel *m_cycleNotice = nullptr;
     ModbusMap *m_modbus = nullptr;
     SaveFialImageThread *m_imageWriter = nullptr;
     QTimer *m_logoutTimer = nullptr;

@@ -2,13 +2,17 @@
 #include "demoset.h"
 #include "detect/cameraregionset.h"
 #include "detect/clustomrect.h"
+#include "detect/regionfunction.h"
 #include "params/defaultdata.h"
 #include "tests/params/datafolder.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -61,6 +65,7 @@ private slots:
     void cleanupTestCase();
     void judgesDemoImages_data();
     void judgesDemoImages();
+    void correctsTheMouldsShiftBeforeJudging();
     void reportsImagesItCannotJudge();
     void refusesAFolderWithoutParameters();
 
@@ -140,6 +145,53 @@ void TestMouldCheck::judgesDemoImages()
         }
     }
     QVERIFY(faults >= 4);
+}
+
+// With motion correction on and a target region around the sprue, a frame of the empty mould
+// moved by (+7, -5) pixels is moved back before it is judged, and still passes.
+void TestMouldCheck::correctsTheMouldsShiftBeforeJudging()
+{
+    const QString frame = framesOf(m_folder->path(), "empty").filter("/good/").first();
+    const cv::Mat original = cv::imread(frame.toStdString(), cv::IMREAD_UNCHANGED);
+    QVERIFY(!original.empty());
+    cv::Mat moved;
+    const cv::Mat translation = (cv::Mat_<double>(2, 3) << 1, 0, 7, 0, 1, -5);
+    cv::warpAffine(original, moved, translation, original.size());
+    const QString movedPath = m_folder->path() + "/moved.png";
+    QVERIFY(cv::imwrite(movedPath.toStdString(), moved));
+
+    QTemporaryDir copy;
+    for (const QString &entry : QDir(m_folder->path()).entryList({"PARAM.db", "SN.db"}))
+        QVERIFY(QFile::copy(m_folder->path() + "/" + entry, copy.filePath(entry)));
+    QVERIFY(QDir().mkpath(copy.filePath("cammer12")));
+    QVERIFY(QFile::copy(m_folder->path() + "/cammer12/template0.bmp",
+                        copy.filePath("cammer12/template0.bmp")));
+    {
+        const QString parameters = copy.filePath("PARAM.db");
+        QStringList system1 = rowValue("system1", parameters).split(' ');
+        system1[3] = "0"; // motion correction on
+        QVERIFY(setRow("system1", system1.join(' '), parameters));
+        SystemParameters p;
+        p.positionAreaEnabled = 1;
+        CameraRegionSet regions(0, VisibleCamera, &p);
+        regions.loadRegions(640, 512, Database::open(parameters));
+        const int target = regions.addRegion(
+                1, std::make_unique<ClustomRect>(QRect(QPoint(250, 200), QPoint(390, 310))));
+        regions.setFunction(1, target, PositionFunction);
+        QVERIFY(regions.saveRegions(Database::open(parameters)));
+        Database::close(parameters);
+    }
+
+    const Run run =
+            mouldcheck({"--camera", "0", "--detection", "1", copy.path(), frame, movedPath});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), 2);
+    const QJsonArray asTaken = run.lines[0].value("shift").toArray();
+    const QJsonArray asMoved = run.lines[1].value("shift").toArray();
+    QVERIFY(run.lines[1].value("score").toDouble() >= 0.1);
+    QCOMPARE(asMoved.at(0).toInt() - asTaken.at(0).toInt(), -7);
+    QCOMPARE(asMoved.at(1).toInt() - asTaken.at(1).toInt(), 5);
+    QVERIFY2(run.lines[1].value("resultOk").toBool(), qPrintable(movedPath));
 }
 
 void TestMouldCheck::reportsImagesItCannotJudge()

@@ -3,6 +3,8 @@
 
 #include "base/database.h"
 #include "base/globals.h"
+#include "cycle/cameraalignment.h"
+#include "cycle/framecorrection.h"
 #include "detect/cameradetector.h"
 #include "detect/cameraregionset.h"
 #include "params/parametermanager.h"
@@ -138,6 +140,8 @@ int main(int argc, char *argv[])
                                parameters.maxTemplates);
     CameraDetector detector(regions, templates, VisibleCamera, &parameters);
     detector.prepareDetection(*detection);
+    CameraAlignment alignment(parameters);
+    alignment.prepare(*detection, templates[*detection].slot(0), regions);
 
     int unreadable = 0;
     for (const QString &image : images) {
@@ -152,11 +156,22 @@ int main(int argc, char *argv[])
             ++unreadable;
             continue;
         }
-        detector.setFrame(*detection, frame);
         QElapsedTimer timer;
         timer.start();
+        detector.setFrame(*detection, frame);
+        detector.setCorrectedFrame(*detection,
+                                   correctedFrame(alignment, parameters, *detection, frame));
+        const double correctionMs = timer.nsecsElapsed() / 1e6;
+        timer.restart();
         detector.judgeDetection(*detection);
         const double milliseconds = timer.nsecsElapsed() / 1e6;
+        const PositioningResult &position = alignment.positioning(*detection).lastResult();
+        result.insert(QStringLiteral("shift"), QJsonArray {position.shift.x, position.shift.y});
+        result.insert(QStringLiteral("angle"), position.angle);
+        result.insert(QStringLiteral("score"), position.score);
+        result.insert(QStringLiteral("matches"),
+                      alignment.registration(*detection).lastResult().matches);
+        result.insert(QStringLiteral("correctionMs"), correctionMs);
 
         QJsonArray judged;
         for (int k = 0; k < regions.regionCount(*detection); ++k) {

@@ -1,0 +1,186 @@
+#include "cycle/cameracore.h"
+
+#include "camera/camerachannel.h"
+#include "cycle/cameraalignment.h"
+#include "records/alarmimagequeue.h"
+
+#include <QtDebug>
+#include <exception>
+#include <opencv2/core.hpp>
+
+CameraCore::CameraCore(int camera, CameraChannel *channel, const SystemParameters &parameters,
+                       QObject *parent)
+    : QObject(parent), m_camera(camera), m_channel(channel), m_parameters(parameters)
+{
+    CameraInterface *device = channel->camera();
+    m_regions = std::make_unique<CameraRegionSet>(camera, device->cameraType(), &parameters);
+    const QSize size = device->imageSize();
+    m_regions->setImageSize(size.width(), size.height());
+    m_detector = std::make_unique<CameraDetector>(*m_regions, m_templates, device->cameraType(),
+                                                  &parameters);
+    connect(m_detector.get(), &CameraDetector::sigRecordLine, this, &CameraCore::sigRecordLine);
+    connect(m_detector.get(), &CameraDetector::sigDetectionJudged, this,
+            &CameraCore::sigDetectionJudged);
+    for (auto &flags : m_regionOk)
+        flags.fill(true);
+    m_ownAligner = std::make_unique<CameraAlignment>(parameters);
+    m_aligner = m_ownAligner.get();
+}
+
+CameraCore::~CameraCore() = default;
+
+bool CameraCore::isConnected() const
+{
+    return m_channel->isConnected();
+}
+
+bool CameraCore::grabFrame()
+{
+    return m_channel->grabFrame();
+}
+
+const cv::Mat &CameraCore::frame() const
+{
+    return m_channel->frame();
+}
+
+void CameraCore::loadDetections()
+{
+    CameraInterface *device = m_channel->camera();
+    const QSize size = device->imageSize();
+    m_regions->loadRegions(size.width(), size.height());
+    m_regions->loadIgnoreMasks(kDetections);
+    for (int j = 0; j < kDetections; ++j) {
+        m_templates[size_t(j)].load(m_camera, j, size.width(), size.height(), device->colorMode(),
+                                    qMax(1, m_parameters.maxTemplates));
+        if (m_parameters.detectionEnabled[size_t(j)])
+            prepareDetection(j);
+    }
+}
+
+void CameraCore::prepareDetection(int detection)
+{
+    try {
+        m_detector->prepareDetection(detection);
+        if (m_aligner)
+            m_aligner->prepare(detection, m_templates[size_t(detection)].slot(0), *m_regions);
+    } catch (const std::exception &failure) {
+        // A detection that cannot be prepared judges its frames NG (unprepared regions).
+        qWarning("Camera %d detection %d cannot be prepared: %s", m_camera, detection,
+                 failure.what());
+    }
+}
+
+bool CameraCore::evaluate(int detection)
+{
+    m_resultOk = m_imageOk = false;
+    m_temperatureOk = true;
+    m_regionOk[size_t(detection)].fill(true);
+    if (!m_channel->isConnected()) {
+        qWarning("Camera %d is lost: detection %d judged NG", m_camera, detection);
+        return false;
+    }
+    const cv::Mat &newest = m_channel->frame();
+    if (newest.cols != m_regions->imageWidth() || newest.rows != m_regions->imageHeight()
+        || (newest.type() != CV_8UC1 && newest.type() != CV_8UC4)) {
+        qWarning("Camera %d detection %d: no frame of %dx%d to judge", m_camera, detection,
+                 m_regions->imageWidth(), m_regions->imageHeight());
+        return false;
+    }
+    try {
+        cv::Mat judged = newest.clone();
+        m_detector->setFrame(detection, judged);
+        if (m_aligner) {
+            if (m_parameters.angleCorrectionEnabled) {
+                const cv::Mat aligned = m_aligner->alignFrame(detection, judged);
+                if (!aligned.empty())
+                    judged = aligned;
+            }
+            // Motion correction is stored as 0 for on.
+            if (m_parameters.motionCorrection == 0) {
+                const cv::Mat corrected = m_aligner->correctMotion(detection, judged);
+                if (!corrected.empty())
+                    judged = corrected;
+            }
+            m_detector->setCorrectedFrame(detection, judged);
+        }
+        m_detector->judgeDetection(detection);
+    } catch (const std::exception &failure) {
+        qWarning("Camera %d detection %d could not be judged: %s", m_camera, detection,
+                 failure.what());
+        return false;
+    }
+    const CameraDetector &d = *m_detector;
+    for (int k = 0; k < m_regions->regionCount(detection) && k < CameraDetector::kMaxRegions; ++k)
+        m_regionOk[size_t(detection)][size_t(k)] = d.regionOk(detection, k);
+    m_resultOk = d.resultOk();
+    m_imageOk = d.imageOk();
+    m_temperatureOk = d.temperatureOk();
+    return true;
+}
+
+bool CameraCore::regionOk(int detection, int index) const
+{
+    return m_regionOk.at(size_t(detection)).at(size_t(index));
+}
+
+void CameraCore::resetResults()
+{
+    m_resultOk = m_imageOk = m_temperatureOk = true;
+    for (auto &flags : m_regionOk)
+        flags.fill(true);
+    for (int j = 0; j < kDetections; ++j) {
+        for (int k = 0; k < m_regions->regionCount(j) && k < CameraDetector::kMaxRegions; ++k)
+            m_detector->clearRegionResult(j, k);
+    }
+}
+
+bool CameraCore::saveReTrainImage(int detection)
+{
+    const cv::Mat &frame = m_channel->frame();
+    if (frame.empty())
+        return false;
+    QString error;
+    if (!m_templates[size_t(detection)].store(0, frame.clone(), &error)) {
+        qWarning("Camera %d detection %d: template not stored: %s", m_camera, detection,
+                 qPrintable(error));
+        return false;
+    }
+    prepareDetection(detection);
+    return true;
+}
+
+void CameraCore::saveFailImage(int detection, bool ok)
+{
+    const cv::Mat &judged = m_detector->frame(detection);
+    if (judged.empty())
+        return;
+    AlarmImageQueue &queue = AlarmImageQueue::instance();
+    if (!ok) {
+        for (int k = 0; k < m_regions->regionCount(detection) && k < CameraDetector::kMaxRegions;
+             ++k) {
+            if (!regionOk(detection, k)) {
+                queue.noteFailedRegion(m_camera, detection, k + 1);
+                break;
+            }
+        }
+    }
+    queue.store(m_camera, detection, ok ? AlarmImageQueue::Ok : AlarmImageQueue::Ng, judged, false);
+    emit sigFailImageChanged(detection, ok ? 1 : 0);
+}
+
+void CameraCore::updateFailImage(int detection, int flag)
+{
+    emit sigFailImageChanged(detection, flag);
+}
+
+void CameraCore::keepNgFrame(int detection)
+{
+    const cv::Mat &judged = m_detector->frame(detection);
+    if (judged.empty())
+        return;
+    std::deque<cv::Mat> &kept = m_ngFrames[size_t(detection)];
+    kept.push_front(judged.clone());
+    while (kept.size() > size_t(kKeptNgFrames))
+        kept.pop_back();
+}

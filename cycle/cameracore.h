@@ -1,0 +1,102 @@
+#pragma once
+
+#include "detect/cameradetector.h"
+#include "detect/cameraregionset.h"
+#include "params/systemparameters.h"
+
+#include <QObject>
+#include <array>
+#include <deque>
+#include <memory>
+#include <opencv2/core/mat.hpp>
+
+class CameraChannel;
+class FrameAligner;
+
+// One camera as the detection cycle sees it: the channel that delivers frames, the camera's
+// regions, templates and detection engine, and the result flags of the last evaluation. The
+// camera view only displays what is kept here. Lives on the GUI thread.
+class CameraCore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kKeptNgFrames = 3;
+
+    // channel belongs to the camera registry and outlives the core; parameters is the live
+    // record.
+    CameraCore(int camera, CameraChannel *channel, const SystemParameters &parameters,
+               QObject *parent = nullptr);
+    ~CameraCore() override;
+
+    int camera() const { return m_camera; }
+    CameraChannel *channel() const { return m_channel; }
+    bool isConnected() const;
+    // Takes the camera's newest frame; true when it is new.
+    bool grabFrame();
+    const cv::Mat &frame() const;
+
+    // Reads the regions of the camera's table in "PARAM.db" and the templates of every
+    // detection, and prepares the models of the enabled ones.
+    void loadDetections();
+    void prepareDetection(int detection);
+    CameraRegionSet &regions() { return *m_regions; }
+    CameraDetector &detector() { return *m_detector; }
+    const CameraDetector::TemplateSets &templates() const { return m_templates; }
+
+    // Alignment and motion correction before judging, by default the camera's own
+    // CameraAlignment; without an aligner frames are judged as grabbed. Set it before
+    // loadDetections(), which prepares it.
+    void setAligner(FrameAligner *aligner) { m_aligner = aligner; }
+
+    // Judges detection on the newest frame. Whatever goes wrong (no frame, a frame of the wrong
+    // size, a failure inside the image library) leaves the camera NG: a result that was not
+    // computed never counts as OK. False when the detection could not be judged.
+    bool evaluate(int detection);
+
+    bool resultOk() const { return m_resultOk; }
+    bool imageOk() const { return m_imageOk; }
+    bool temperatureOk() const { return m_temperatureOk; }
+    bool regionOk(int detection, int index) const;
+    // Every flag OK, every region's measured value 0.
+    void resetResults();
+
+    // Per detection: passed in this cycle, and a template sample still to be taken.
+    std::array<bool, kDetections> detectionPassed {};
+    std::array<bool, kDetections> samplePending {};
+    // The view's readiness for camera-triggered cycles; nothing sets it yet, so camera
+    // triggering starts no cycle.
+    bool readyForTrigger = false;
+
+    // Stores the newest frame of the detection as its template in slot 0.
+    bool saveReTrainImage(int detection);
+    // Puts the detection's judged frame into the image writer's hand-over area, not yet pending.
+    void saveFailImage(int detection, bool ok);
+    // The view redraws the detection's alarm image (flag 0) or its OK image (flag 1).
+    void updateFailImage(int detection, int flag);
+    // The most recent NG frames of a detection, newest first, for the area editor.
+    void keepNgFrame(int detection);
+    const std::deque<cv::Mat> &ngFrames(int detection) const { return m_ngFrames.at(detection); }
+
+signals:
+    // The view flashes its alarm for a second.
+    void sigAlarmFlash();
+    void sigFailImageChanged(int detection, int flag);
+    void sigRecordLine(const QString &text);
+    void sigDetectionJudged(const DetectionReport &report);
+
+private:
+    const int m_camera;
+    CameraChannel *const m_channel;
+    const SystemParameters &m_parameters;
+    std::unique_ptr<CameraRegionSet> m_regions;
+    CameraDetector::TemplateSets m_templates;
+    std::unique_ptr<CameraDetector> m_detector;
+    std::unique_ptr<FrameAligner> m_ownAligner;
+    FrameAligner *m_aligner = nullptr;
+    bool m_resultOk = true;
+    bool m_imageOk = true;
+    bool m_temperatureOk = true;
+    std::array<std::array<bool, CameraDetector::kMaxRegions>, kDetections> m_regionOk {};
+    std::array<std::deque<cv::Mat>, kDetections> m_ngFrames;
+};

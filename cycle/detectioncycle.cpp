@@ -1,0 +1,1314 @@
+#include "cycle/detectioncycle.h"
+
+#include "base/clock.h"
+#include "base/globals.h"
+#include "base/gpiolibrary.h"
+#include "base/messagecatalogue.h"
+#include "base/operatorquestion.h"
+#include "camera/camerachannel.h"
+#include "cycle/cameracore.h"
+#include "cycle/controlport.h"
+#include "cycle/customioprocess.h"
+#include "records/alarmimagequeue.h"
+#include "records/cyclecounters.h"
+#include "records/imagearchive.h"
+#include "records/operationrecord.h"
+
+#include <QtDebug>
+
+namespace {
+
+enum Output { Clamp = 0, Ejector = 1, AlarmOutput = 2, Cover = 4 };
+
+constexpr int kNoSingleInput = 255;
+
+// Output index driven by a region's output number 1..10; the alarm is never a region output.
+int regionOutputIndex(int outputNumber)
+{
+    switch (outputNumber) {
+    case 1:
+    case 10:
+        return 0;
+    case 2:
+        return 1;
+    default:
+        return outputNumber;
+    }
+}
+
+} // namespace
+
+DetectionCycle::DetectionCycle(ControlPort &port, const SystemParameters &parameters,
+                               QList<CameraCore *> cameras, QObject *parent)
+    : QObject(parent), m_port(port), m_p(parameters), m_cameras(std::move(cameras))
+{
+    m_runTimer.setSingleShot(true);
+    connect(&m_runTimer, &QTimer::timeout, this, &DetectionCycle::Run);
+    for (int j = 0; j < kDetections; ++j) {
+        m_delayTimers[size_t(j)].setInterval(kStepMs);
+        connect(&m_delayTimers[size_t(j)], &QTimer::timeout, this, [this, j] { TimerUp(j); });
+    }
+    for (int n = 0; n < kInputs; ++n) {
+        m_inputTimers[size_t(n)].setSingleShot(true);
+        connect(&m_inputTimers[size_t(n)], &QTimer::timeout, this,
+                [this, n] { TimerCheckInput(n); });
+    }
+    m_noInputTimer.setSingleShot(true);
+    connect(&m_noInputTimer, &QTimer::timeout, this, &DetectionCycle::InCheck);
+    m_showTimer.setSingleShot(true);
+    connect(&m_showTimer, &QTimer::timeout, this, &DetectionCycle::TimerShow);
+    m_clampCutTimer.setSingleShot(true);
+    connect(&m_clampCutTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerNotAllowClose);
+    m_ejectorCutTimer.setSingleShot(true);
+    connect(&m_ejectorCutTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerNotAllowThimble);
+    m_ngPulseTimer.setSingleShot(true);
+    connect(&m_ngPulseTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerOutNG);
+    m_alarmPulseTimer.setSingleShot(true);
+    connect(&m_alarmPulseTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerAlarmPulse);
+    for (QTimer &cover : m_coverTimers) {
+        cover.setSingleShot(true);
+        connect(&cover, &QTimer::timeout, this, [this] {
+            setOutput(Cover, true);
+            commit();
+        });
+    }
+
+    // A new input word is looked at in the next pass of the event loop, not 100 ms later.
+    // A lost camera keeps the slower retry pace.
+    connect(&m_port, &ControlPort::sigInputChange, this, [this] {
+        if (!m_inStep && m_runTimer.isActive() && !m_cameraNoticeShown)
+            m_runTimer.start(0);
+    });
+    connect(&m_port, &ControlPort::sigIOChange, this, [this] {
+        if (m_inStep)
+            m_outputsChangedInStep = true;
+        else if (m_runTimer.isActive() && !m_cameraNoticeShown)
+            m_runTimer.start(1);
+    });
+    for (CameraCore *core : qAsConst(m_cameras))
+        connect(core, &CameraCore::sigDetectionJudged, this, &DetectionCycle::sigDetectionJudged);
+}
+
+DetectionCycle::~DetectionCycle() = default;
+
+void DetectionCycle::start()
+{
+    StartDetect();
+    m_runTimer.start(5);
+}
+
+bool DetectionCycle::isDelayRunning(int detection) const
+{
+    return m_delayTimers.at(size_t(detection)).isActive();
+}
+
+bool DetectionCycle::anyDelayRunning() const
+{
+    for (const QTimer &timer : m_delayTimers) {
+        if (timer.isActive())
+            return true;
+    }
+    return false;
+}
+
+bool DetectionCycle::isCustomProcess() const
+{
+    return m_p.detectionMode == 3;
+}
+
+bool DetectionCycle::isTwoSided() const
+{
+    return m_p.detectionMode == 1 || m_p.detectionMode == 2;
+}
+
+int DetectionCycle::pairIndex(int detection) const
+{
+    return isTwoSided() ? (detection & 1) : detection;
+}
+
+int DetectionCycle::storedIndex(int j) const
+{
+    return isTwoSided() && m_sideSelector == 0 ? j + 2 : j;
+}
+
+bool DetectionCycle::storedEnabled(int m) const
+{
+    if (m < 0 || m >= kDetections)
+        return false;
+    if (isTwoSided() && m < 2)
+        return m_p.detectionEnabled[size_t(m)] || m_p.detectionEnabled[size_t(m + 2)];
+    return m_p.detectionEnabled[size_t(m)];
+}
+
+void DetectionCycle::setOutput(int index, bool active)
+{
+    m_port.setOutput(index, active);
+}
+
+void DetectionCycle::commit()
+{
+    m_port.commitOutputs();
+}
+
+void DetectionCycle::setRunStatus(int status)
+{
+    m_runStatus = status;
+    emit sigRunStatusChanged();
+}
+
+void DetectionCycle::endStep()
+{
+    ++m_steps;
+    commit();
+    m_inStep = false;
+    m_runTimer.start(m_outputsChangedInStep ? 1 : kStepMs);
+    m_outputsChangedInStep = false;
+    m_port.refreshWatchdog();
+}
+
+void DetectionCycle::Run()
+{
+    m_inStep = true;
+    m_outputsChangedInStep = false;
+    const SystemParameters &p = m_p;
+
+    if (++m_stepCount == kWhiteBalanceStep) {
+        for (CameraCore *core : qAsConst(m_cameras)) {
+            if (core->isConnected() && core->channel()->camera()->colorMode())
+                core->channel()->camera()->whiteBalanceOnce();
+        }
+    }
+
+    const bool delayRunning = anyDelayRunning();
+    if (delayRunning)
+        m_recheckRequest = -1;
+
+    for (int n = 0; n < kInputs; ++n) {
+        // Every edge is taken so that one arriving during a delay is dropped, not kept.
+        if (!m_port.takeInputEdge(n) || delayRunning)
+            continue;
+        m_inputTimers[size_t(n)].stop();
+        if (p.debounceTime == 0)
+            m_inputTriggered[size_t(n)] = true;
+        else
+            m_inputTimers[size_t(n)].start(p.debounceTime * 100);
+    }
+
+    bool allConnected = true;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        if (m_cameras[c]->grabFrame() && p.externalTrigger && m_runStatus != Alarm)
+            m_externalTriggerMask |= 1 << c;
+        allConnected = allConnected && m_cameras[c]->isConnected();
+    }
+
+    if (!allConnected) {
+        m_stepCount = 0;
+        setOutput(Clamp, true);
+        commit();
+        if (!m_cameraNoticeShown) {
+            m_cameraNoticeShown = true;
+            emit sigNotice(text(Msg::CameraUnavailable), true);
+        }
+        m_noInputTimer.stop();
+        m_inStep = false;
+        ++m_steps;
+        m_runTimer.start(kCameraLossStepMs);
+        m_port.refreshWatchdog();
+        return;
+    }
+    if (m_cameraNoticeShown) {
+        m_cameraNoticeShown = false;
+        emit sigNotice(text(Msg::CameraUnavailable), false);
+    }
+
+    if (m_runStatus == Alarm)
+        alarmStep();
+    else if (m_redetectPending)
+        redetectStep();
+    else
+        normalStep();
+    endStep();
+}
+
+void DetectionCycle::alarmStep()
+{
+    const bool semiAutoBack = m_currentDetection > 0 && m_p.semiAuto
+            && (m_inputTriggered[2] || m_recheckRequest == 2);
+    if (m_inputTriggered[1] || m_recheckRequest == 1 || semiAutoBack) {
+        m_inputTriggered[0] = m_inputTriggered[1] = false;
+        m_recheckRequest = -1;
+        for (CameraCore *core : qAsConst(m_cameras))
+            core->detectionPassed.fill(false);
+        if (m_p.detectionMode == 2) {
+            const bool open = m_port.isInputActive(0);
+            const bool spare = m_port.isInputActive(3);
+            if (open && !spare)
+                m_sideSelector = 1;
+            else if (!open && spare)
+                m_sideSelector = 0;
+        }
+        ReCheck();
+    }
+    m_noInputTimer.stop();
+}
+
+void DetectionCycle::redetectStep()
+{
+    const int d = pairIndex(m_currentDetection);
+    if (m_redetectLeft[size_t(d)] > 0)
+        --m_redetectLeft[size_t(d)];
+    m_pendingCameras[size_t(d)] = 0;
+    if (d == 1 && (m_p.preCutClamp == 0 || m_redetectLeft[size_t(d)] == 0))
+        setOutput(Clamp, true);
+    commit();
+    if (m_p.detectionEnabled[size_t(m_currentDetection)]) {
+        for (int c = 0; c < m_cameras.size(); ++c)
+            m_pendingCameras[size_t(d)] |= 1 << c;
+        for (int c = 0; c < m_cameras.size(); ++c)
+            RunAlgorithm(c, m_currentDetection);
+    }
+    CheckNG(false);
+    m_noInputTimer.stop();
+}
+
+void DetectionCycle::normalStep()
+{
+    const SystemParameters &p = m_p;
+    const bool custom = isCustomProcess();
+
+    if (p.safetyDoorTriggersDetection && m_cycleState != Stopped
+        && (m_inputTriggered[1] || m_recheckRequest == 1)) {
+        m_recheckRequest = -1;
+        for (int c = 0; c < m_cameras.size(); ++c) {
+            m_cameras[c]->detectionPassed[1] = false;
+            m_imageSaveState[size_t(c)][1] = ResultToRecord;
+            if (isTwoSided()) {
+                m_cameras[c]->detectionPassed[3] = false;
+                m_imageSaveState[size_t(c)][3] = ResultToRecord;
+            }
+        }
+        m_doorCheckActive = true;
+        if (custom) {
+            if (m_customProcess) {
+                m_customProcess->applyDirectOutputs(m_port,
+                                                    m_customProcess->stepOf(detectionCount - 1));
+                commit();
+                TimerUp(detectionCount - 1);
+            }
+        } else {
+            TimerUp(1);
+        }
+    }
+
+    if (m_cycleState == Stopped) {
+        m_inputTriggered[0] = m_inputTriggered[1] = false;
+        if (p.detectionMode == 1) {
+            if (m_inputTriggered[2] && p.detectionSubMode != 1)
+                m_sideSelector = 1;
+            if (m_inputTriggered[3] && p.detectionSubMode != 0)
+                m_sideSelector = 0;
+        }
+        m_inputTriggered[2] = m_inputTriggered[3] = false;
+        m_noInputTimer.stop();
+        return;
+    }
+
+    if (p.continuousTimedDetection && !anyDelayRunning() && m_runStatus != Alarm)
+        m_recheckRequest = 0;
+
+    if (m_manualTriggerRequest >= 0) {
+        const int m = m_manualTriggerRequest;
+        m_manualTriggerRequest = -1;
+        if (storedEnabled(m)) {
+            emit sigCycleStarted(-1, Clock::now().toSecsSinceEpoch());
+            stampCycleTime();
+            m_manualTriggerActive = true;
+            if (m == 0)
+                m_regionOutputFlags.fill(false);
+            m_redetectLeft[0] = m_redetectLeft[1] = 0;
+            for (int c = 0; c < m_cameras.size(); ++c)
+                m_imageSaveState[size_t(c)][size_t(m)] = ResultToRecord;
+            if (custom && m_customProcess) {
+                m_customProcess->applyDirectOutputs(m_port, m_customProcess->stepOf(m));
+                commit();
+            }
+            TimerUp(m);
+            if (m_runStatus == Alarm) {
+                if (!p.okNgOutputPulses && !custom) {
+                    setOutput(Clamp, true);
+                    if (m == 0 && !p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg)
+                        setOutput(Ejector, true);
+                }
+                commit();
+                return;
+            }
+        }
+    }
+
+    if (p.externalTrigger && !m_cameras.isEmpty()) {
+        const int all = (1 << m_cameras.size()) - 1;
+        bool ready = true;
+        for (CameraCore *core : qAsConst(m_cameras))
+            ready = ready && core->readyForTrigger;
+        if (ready && (m_externalTriggerMask & all) == all) {
+            m_externalTriggerMask = 0;
+            m_recheckRequest = 0;
+        }
+    }
+
+    if (!custom && p.productDetectionEnabled) {
+        if (m_inputTriggered[3])
+            setCover(0);
+        if (m_inputTriggered[4])
+            setCover(1);
+    }
+
+    int requested = -1;
+    if (custom && m_customProcess) {
+        requested = m_customProcess->requestedTrigger();
+        m_customProcess->setRequestedTrigger(-1);
+    }
+
+    for (int n = 0; n < kInputs; ++n) {
+        if (anyDelayRunning())
+            break;
+        const bool fires =
+                m_inputTriggered[size_t(n)] || m_recheckRequest == n || (custom && requested == n);
+        if (!fires)
+            continue;
+        m_inputTriggered[size_t(n)] = false;
+        m_recheckRequest = -1;
+        if (startsCycle(n))
+            cycleStart(n);
+        if (!scheduleDetections(n))
+            return;
+    }
+}
+
+void DetectionCycle::setCover(int index)
+{
+    const int delay = m_p.coverDelay[size_t(index)] * 100;
+    if (delay <= 0) {
+        setOutput(Cover, true);
+        commit();
+    } else {
+        m_coverTimers[size_t(index)].start(delay);
+    }
+}
+
+bool DetectionCycle::startsCycle(int input) const
+{
+    switch (m_p.detectionMode) {
+    case 0:
+    case 1:
+        return input == 0 || (input == 2 && m_p.separateDetectionSignals);
+    case 2:
+        return (input == 0 && m_p.detectionSubMode != 1)
+                || (input == 3 && m_p.detectionSubMode != 0);
+    case 3:
+        return m_customProcess && m_customProcess->trigger(input);
+    default:
+        return false;
+    }
+}
+
+void DetectionCycle::stampCycleTime()
+{
+    const qint64 now = Clock::now().toMSecsSinceEpoch() / 100;
+    m_cycleTime = int(now - m_cycleStartTime);
+    m_cycleStartTime = now;
+}
+
+void DetectionCycle::cycleStart(int input)
+{
+    const SystemParameters &p = m_p;
+    const bool custom = isCustomProcess();
+    emit sigCycleStarted(input, Clock::now().toSecsSinceEpoch());
+    stampCycleTime();
+
+    if (m_noInputNoticeShown) {
+        m_noInputNoticeShown = false;
+        emit sigNotice(text(Msg::NoInputSignal), false);
+    } else if (p.inputTimeout > 0) {
+        m_noInputTimer.start(p.inputTimeout * 1000);
+    }
+
+    for (int k = 0; k < detectionCount && k < kDetections; ++k)
+        m_pendingCameras[size_t(k)] = 0;
+    m_port.clearDoorOpened();
+    m_regionOutputFlags.fill(false);
+    if (custom) {
+        m_redetectLeft.fill(0);
+    } else {
+        m_redetectLeft[0] = 0;
+        m_redetectLeft[1] = p.okNgOutputPulses ? 0 : p.mouldRecheckCount;
+    }
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        for (int k = 0; k < detectionCount && k < kDetections; ++k) {
+            if (p.detectionEnabled[size_t(k)])
+                m_pendingCameras[size_t(custom ? k : k % 2)] |= 1 << c;
+            m_cameras[c]->detectionPassed[size_t(k)] = false;
+            m_imageSaveState[size_t(c)][size_t(k)] = ResultToRecord;
+        }
+    }
+    m_ngThisCycle.fill(false);
+
+    if (!p.okNgOutputPulses && !custom) {
+        bool cutClamp = true;
+        bool cutEjector = true;
+        if (p.detectionMode == 0 && p.separateDetectionSignals) {
+            cutClamp = input == 2;
+            cutEjector = input == 0;
+        }
+        if (p.preCutClamp == 0 && !p.cutClampOnMouldAlarm && cutClamp)
+            setOutput(Clamp, true);
+        if (m_pendingCameras[0] != 0) {
+            if (p.ejectorPulseOnProductNg || p.cutEjectorOnProductAlarm) {
+                // Every output but the alarm starts released, except the clamp: its permit
+                // belongs to the mould-cavity check of this cycle, which has not run yet.
+                for (int k = 1; k < kOutputs; ++k) {
+                    if (k != AlarmOutput)
+                        setOutput(k, false);
+                }
+            } else if (!p.noEjectorControlInProduct && cutEjector) {
+                setOutput(Ejector, true);
+            }
+        }
+        commit();
+    }
+    if (custom && m_customProcess) {
+        m_customProcess->applyStartOutputs(m_port);
+        commit();
+    }
+    if (p.detectionMode == 2)
+        m_sideSelector = input == 0 ? 1 : 0;
+}
+
+bool DetectionCycle::scheduleDetections(int input)
+{
+    const SystemParameters &p = m_p;
+    if (isCustomProcess()) {
+        if (!m_customProcess || detectionCount < 1
+            || m_pendingCameras[size_t(detectionCount - 1)] == 0)
+            return true;
+        const int step = m_customProcess->firstArmedStep();
+        if (step < 0)
+            return true;
+        const int i = m_customProcess->detectIndex(step);
+        if (i < 0 || i >= kDetections)
+            return true;
+        m_remainingDelay[size_t(i)] = p.trigInDelay[size_t(i)] / 10.0;
+        if (p.trigInDelay[size_t(i)] == 0) {
+            TimerUp(i);
+            return m_cycleState != Stopped;
+        }
+        m_detectionPhase = Counting;
+        m_delayTimers[size_t(i)].start();
+        return true;
+    }
+
+    if (m_pendingCameras[1] == 0)
+        return true;
+
+    bool rearm = false;
+    if (p.detectionMode == 1) {
+        if (input == 2 && p.detectionSubMode != 1) {
+            m_sideSelector = 1;
+            rearm = true;
+        }
+        if (input == 3 && p.detectionSubMode != 0) {
+            m_sideSelector = 0;
+            rearm = true;
+        }
+    }
+    if ((p.detectionMode == 0 && p.semiAuto && input == 2) || (p.detectionMode == 2 && input == 2))
+        rearm = true;
+    if (rearm) {
+        m_pendingCameras[1] = 0;
+        const bool enabled = p.detectionEnabled[1] || (isTwoSided() && p.detectionEnabled[3]);
+        for (int c = 0; c < m_cameras.size(); ++c) {
+            m_cameras[c]->detectionPassed.fill(false);
+            if (enabled)
+                m_pendingCameras[1] |= 1 << c;
+        }
+        if (!p.okNgOutputPulses && p.preCutClamp == 0)
+            setOutput(Clamp, true);
+        commit();
+    }
+
+    const int count = isTwoSided() ? 2 : qMin(detectionCount, kDetections);
+    for (int j = 0; j < count; ++j) {
+        const int i = storedIndex(j);
+        if (!p.detectionEnabled[size_t(i)] || m_delayTimers[size_t(j)].isActive())
+            continue;
+        const int trigger = p.triggerInput[size_t(j)];
+        bool matches = trigger == input;
+        if (p.detectionMode == 0 && !matches && j == m_forcedDetection) {
+            matches = true;
+            m_forcedDetection = -1;
+            m_accumulatedDelay = 0;
+        } else if (p.detectionMode == 1) {
+            matches = matches || (trigger == kNoSingleInput && (input == 2 || input == 3));
+        } else if (p.detectionMode == 2) {
+            matches = matches || (trigger == kNoSingleInput && (input == 0 || input == 3));
+        }
+        if (!matches)
+            continue;
+        // Without semiAuto the mould detection counts from the same edge as the product one.
+        if (p.detectionMode == 0 && !p.semiAuto && j > 0 && p.productDetectionEnabled)
+            m_accumulatedDelay += p.trigInDelay[size_t(j)];
+        else
+            m_accumulatedDelay = p.trigInDelay[size_t(j)];
+        if (m_accumulatedDelay == 0) {
+            m_remainingDelay[size_t(j)] = 0;
+            TimerUp(j);
+            if (m_cycleState == Stopped)
+                return false;
+        } else {
+            m_remainingDelay[size_t(j)] = m_accumulatedDelay / 10.0;
+            m_detectionPhase = Counting;
+            m_delayTimers[size_t(j)].start();
+        }
+    }
+    emit sigRunStatusChanged();
+    return true;
+}
+
+void DetectionCycle::TimerUp(int j)
+{
+    const SystemParameters &p = m_p;
+    if (j == 1 && p.preCutClamp >= 1 && p.preCutClamp <= 99 && !p.okNgOutputPulses
+        && p.preCutClamp + 0.01 >= m_remainingDelay[1] * 10) {
+        setOutput(Clamp, true);
+        commit();
+    }
+    if (isTwoSided()) {
+        const int base = j >= 2 ? j - 2 : j;
+        m_currentDetection = m_sideSelector == 1 ? base : base + 2;
+    } else {
+        m_currentDetection = j;
+    }
+    if (m_remainingDelay[size_t(j)] > 0.11) {
+        m_remainingDelay[size_t(j)] -= 0.1;
+        emit sigRunStatusChanged();
+        return;
+    }
+    m_delayTimers[size_t(j)].stop();
+    m_remainingDelay[size_t(j)] = 0;
+    for (int c = 0; c < m_cameras.size(); ++c)
+        RunAlgorithm(c, m_currentDetection);
+    CheckNG(false);
+    m_detectionPhase = Evaluated;
+
+    if (p.templateAutoUpdate && j == 1 && m_runStatus != Alarm && !m_redetectPending) {
+        bool allOk = true;
+        for (CameraCore *core : qAsConst(m_cameras))
+            allOk = allOk && core->resultOk();
+        if (allOk) {
+            for (CameraCore *core : qAsConst(m_cameras))
+                core->saveReTrainImage(1);
+            m_redrawAfterAutoUpdate = true;
+        }
+    }
+    emit sigRunStatusChanged();
+}
+
+void DetectionCycle::RunAlgorithm(int camera, int detect)
+{
+    if (camera < 0 || camera >= m_cameras.size() || detect < 0 || detect >= kDetections)
+        return;
+    const SystemParameters &p = m_p;
+    CameraCore *core = m_cameras[camera];
+    const bool custom = isCustomProcess();
+    m_pendingCameras[size_t(custom ? detect : pairIndex(detect))] &= ~(1 << camera);
+    core->grabFrame();
+    if (ImageArchive::saveAllAsTestImages() && !core->frame().empty())
+        ImageArchive::saveTestFrame(camera, detect, core->frame());
+
+    if (m_cycleState == Sampling) {
+        if (core->samplePending[size_t(detect)]) {
+            if (p.detectionEnabled[size_t(detect)])
+                core->saveReTrainImage(detect);
+            core->samplePending[size_t(detect)] = false;
+            core->resetResults();
+        }
+        for (CameraCore *other : qAsConst(m_cameras)) {
+            for (int k = 0; k < kDetections; ++k) {
+                if (p.detectionEnabled[size_t(k)] && other->samplePending[size_t(k)])
+                    return;
+            }
+        }
+        StartDetect();
+        if (!p.okNgOutputPulses) {
+            setOutput(Clamp, true);
+            commit();
+        }
+        m_cycleState = Sampling;
+        if (m_loginRequest && m_loginRequest(false)) {
+            m_evaluationSuspended = true;
+            setRunStatus(AreaCheck);
+            emit sigAreaCheck();
+        } else {
+            m_cycleState = Running;
+        }
+        return;
+    }
+
+    if (!core->evaluate(detect)) {
+        // Nothing was judged: the permit the detection guards stays withheld and the NG
+        // reaction below raises the alarm as for a fault.
+        setOutput(Clamp, true);
+        emit sigNotice(tr("Camera %1 could not be judged").arg(camera + 1), true);
+    }
+    core->detectionPassed[size_t(detect)] = core->resultOk();
+    if (!core->resultOk() && !custom)
+        ngReaction(camera, detect);
+    commit();
+}
+
+void DetectionCycle::ngReaction(int camera, int detect)
+{
+    const SystemParameters &p = m_p;
+    CameraCore *core = m_cameras[camera];
+    const int d = pairIndex(detect);
+    const bool noneLeft = m_redetectLeft[size_t(d)] == 0;
+    if (!p.okNgOutputPulses) {
+        if (d == 1) {
+            if (p.preCutClamp == 0 || noneLeft)
+                setOutput(Clamp, true);
+            if (noneLeft)
+                setOutput(AlarmOutput, true);
+        } else if (d == 0) {
+            if (!p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg) {
+                setOutput(Ejector, true);
+                if (!p.preCutClamp && !p.cutClampOnMouldAlarm && !p.separateDetectionSignals)
+                    setOutput(Clamp, true);
+                if (noneLeft)
+                    setOutput(AlarmOutput, true);
+            } else if (p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg && noneLeft) {
+                setOutput(AlarmOutput, true);
+            }
+        } else if (noneLeft) {
+            setOutput(AlarmOutput, true);
+        }
+    }
+    if (p.ejectorPulseOnProductNg && d == 0) {
+        const CameraRegionSet &regions = core->regions();
+        for (int k = 0; k < regions.regionCount(detect) && k < CameraDetector::kMaxRegions; ++k) {
+            const int output = regions.outN(k);
+            if (!core->regionOk(detect, k) && output >= 1 && output <= kOutputs)
+                m_regionOutputFlags[size_t(output - 1)] = true;
+        }
+    }
+    if (m_imageSaveState[size_t(camera)][size_t(detect)] == ResultToRecord && noneLeft)
+        core->keepNgFrame(detect);
+    commit();
+}
+
+void DetectionCycle::CheckNG(bool isClearNG)
+{
+    if (m_evaluationSuspended)
+        return;
+    const SystemParameters &p = m_p;
+    const bool custom = isCustomProcess();
+
+    bool anyResultNg = false;
+    bool anyImageNg = false;
+    bool anyTemperatureNg = false;
+    for (int i = 0; i < m_cameras.size(); ++i) {
+        CameraCore *core = m_cameras[i];
+        emit sigReadRegister(153 + 3 * i, core->resultOk() ? 1 : 2);
+        emit sigReadRegister(154 + 3 * i, core->imageOk() ? 1 : 2);
+        emit sigReadRegister(155 + 3 * i, core->temperatureOk() ? 1 : 2);
+        anyResultNg = anyResultNg || !core->resultOk();
+        anyImageNg = anyImageNg || !core->imageOk();
+        anyTemperatureNg = anyTemperatureNg || !core->temperatureOk();
+        if (!core->resultOk())
+            emit core->sigAlarmFlash();
+    }
+    emit sigReadRegister(150, anyResultNg ? 2 : 1);
+    emit sigReadRegister(151, anyImageNg ? 2 : 1);
+    emit sigReadRegister(152, anyTemperatureNg ? 2 : 1);
+    const bool ok = !anyResultNg;
+    const int d = pairIndex(m_currentDetection);
+
+    if (custom && m_customProcess) {
+        const int step = (m_manualTriggerActive || m_doorCheckActive)
+                ? m_customProcess->stepOf(m_currentDetection)
+                : m_customProcess->firstArmedStep();
+        if (!ok) {
+            m_customProcess->applyNgOutputs(m_port, step);
+            setOutput(AlarmOutput, true);
+        } else {
+            m_customProcess->applyOkOutputs(m_port, step);
+            setOutput(AlarmOutput, false);
+            if (!m_manualTriggerActive) {
+                m_customProcess->advance();
+                if (m_customProcess->firstArmedStep() >= 0)
+                    m_customProcess->setRequestedTrigger(m_customProcess->trigSignal(step));
+            }
+        }
+        commit();
+    }
+
+    if (ok && !custom) {
+        setOutput(Cover, false);
+        commit();
+    }
+
+    enum class Next { Temperature, Show, Rest } next;
+    if (p.okNgOutputPulses && !custom) {
+        setOutput(Clamp, !ok);
+        setOutput(Ejector, ok);
+        setOutput(AlarmOutput, !ok);
+        commit();
+        if (p.clampPulse > 0)
+            m_clampCutTimer.start(p.clampPulse * 100);
+        next = ok ? Next::Temperature : Next::Show;
+    } else if (ok) {
+        if (!custom) {
+            if (d == 0 && !p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg)
+                setOutput(Ejector, false);
+            if (d == 1 && !m_redrawAfterRelearn)
+                setOutput(Clamp, false);
+        }
+        m_redetectPending = false;
+        commit();
+        if (m_runStatus == Alarm && !(d == 0 && p.ejectorPulseOnProductNg))
+            clearAlarm(d);
+        next = Next::Temperature;
+    } else {
+        if (!(d == 0 && p.ejectorPulseOnProductNg && !custom) && m_runStatus != Alarm) {
+            if (m_redetectLeft[size_t(d)] == 0)
+                raiseAlarm(d);
+            else
+                m_redetectPending = true;
+        }
+        next = (p.ejectorPulseOnProductNg && d == 0) || p.okNgOutputPulses ? Next::Show
+                                                                           : Next::Rest;
+    }
+
+    if (next == Next::Temperature) {
+        if (p.temperatureAlarmNoStop && anyTemperatureNg) {
+            setOutput(AlarmOutput, true);
+            commit();
+            m_alarmPulseTimer.start(p.alarmDuration * 100);
+        }
+        next = Next::Show;
+    }
+    if (next == Next::Show)
+        showResult(ok);
+
+    if (ok && d == 1 && p.detectionEnabled[0] && p.cutEjectorWhenClamping
+        && !p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg) {
+        setOutput(Ejector, true);
+        commit();
+    }
+
+    countResult(d, ok, isClearNG);
+
+    if (p.ejectorPulseOnProductNg && d == 0 && !ok) {
+        regionOutputs(true);
+        if (!p.noEjectorControlInProduct)
+            setOutput(Ejector, true);
+        commit();
+        if (p.ejectorPulse >= 1)
+            m_ngPulseTimer.start(p.ejectorPulse * 100);
+    } else if (ok) {
+        if (p.cutClampAfterMouldOk && d == 1 && p.clampPulse > 0)
+            m_clampCutTimer.start(p.clampPulse * 100);
+        if (p.cutEjectorAfterProductOk && d == 0 && p.ejectorPulse >= 1)
+            m_ejectorCutTimer.start(p.ejectorPulse * 100);
+    }
+
+    recordImages(d, ok);
+    if (ok || p.okNgOutputPulses)
+        handOverImages();
+    if (ok) {
+        m_manualTriggerActive = false;
+        m_doorCheckActive = false;
+    }
+}
+
+void DetectionCycle::showResult(bool ok)
+{
+    if (m_runStatus == Alarm || m_runStatus == AreaCheck || m_settingsOpen)
+        return;
+    m_shownDetection = m_currentDetection;
+    m_showTimer.start(kResultDisplayMs);
+    setRunStatus(ShowingResult);
+    emit sigResultShown(m_currentDetection);
+    const bool green = !m_p.okNgOutputPulses || ok;
+    setStatusLed(1, green ? 1 : 0);
+    setStatusLed(0, green ? 0 : 1);
+}
+
+void DetectionCycle::countResult(int d, bool ok, bool isClearNG)
+{
+    if ((m_redetectLeft[size_t(d)] != 0 && !ok) || isClearNG || m_manualTriggerActive)
+        return;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        if (!m_cameras[c]->resultOk())
+            m_ngThisCycle[size_t(c)] = true;
+    }
+    const int last = isCustomProcess() ? detectionCount - 1 : 1;
+    if (d != last)
+        return;
+    CycleCounters &counters = CycleCounters::instance();
+    bool anyNg = false;
+    for (int c = 0; c < m_cameras.size() && c < kCameraPositions; ++c) {
+        ++counters.cycles[size_t(c)];
+        if (m_ngThisCycle[size_t(c)]) {
+            ++counters.ngCycles[size_t(c)];
+            anyNg = true;
+        }
+    }
+    ++counters.totalCycles;
+    if (anyNg)
+        ++counters.totalNgCycles;
+    // Written with every counted cycle, NG ones included, so an alarm's count survives a
+    // power cut while the machine stands.
+    if (!counters.CountWrite())
+        qWarning("count.txt could not be written");
+    emit sigCycleResult(anyNg);
+    emit sigCountersChanged();
+}
+
+void DetectionCycle::recordImages(int d, bool ok)
+{
+    const SystemParameters &p = m_p;
+    const int j = m_currentDetection;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        CameraCore *core = m_cameras[c];
+        int &s = m_imageSaveState[size_t(c)][size_t(j)];
+        const bool cameraOk = core->resultOk();
+        if (s == ResultToRecord && !cameraOk) {
+            if (p.ngImageRecords > 0 && m_redetectLeft[size_t(d)] == 0) {
+                s = (p.ejectorPulseOnProductNg && d == 0) || p.okNgOutputPulses ? NgRecordedNoAlarm
+                                                                                : NgRecordedInAlarm;
+                core->saveFailImage(j, false);
+                if (p.statisticsEnabled)
+                    emit sigCountResult(Clock::now().time().hour(), false, c, j);
+            } else if (p.ngImageRecords == 0) {
+                s = NothingToSave;
+            }
+        } else if (s == ResultToRecord) {
+            if (p.okImageRecords > 0) {
+                s = OkRecorded;
+                core->saveFailImage(j, true);
+                if (p.statisticsEnabled)
+                    emit sigCountResult(Clock::now().time().hour(), true, c, j);
+            } else {
+                s = NothingToSave;
+            }
+        } else if (s >= 4 && s <= 6) {
+            core->updateFailImage(j, 0);
+        } else if (s == NgRechecked) {
+            if (!cameraOk) {
+                s = NgRecordedInAlarm;
+            } else {
+                core->updateFailImage(j, 0);
+                core->saveFailImage(j, true);
+                core->updateFailImage(j, 1);
+                // The alarm's NG image and the passing image both go to the writer now.
+                s = NgAndOkRecorded;
+            }
+        }
+    }
+    Q_UNUSED(ok)
+}
+
+void DetectionCycle::handOverImages()
+{
+    AlarmImageQueue &queue = AlarmImageQueue::instance();
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        for (int j = 0; j < kDetections; ++j) {
+            int &s = m_imageSaveState[size_t(c)][size_t(j)];
+            if (s == OkRecorded || s == NgAndOkRecorded)
+                queue.setPending(c, j, AlarmImageQueue::Ok);
+            if (s == NgRecordedNoAlarm || s == NgAndOkRecorded)
+                queue.setPending(c, j, AlarmImageQueue::Ng);
+            if (s == OkRecorded || s == NgRecordedNoAlarm || s == NgAndOkRecorded)
+                s = NothingToSave;
+        }
+    }
+}
+
+void DetectionCycle::regionOutputs(bool active)
+{
+    for (int k = 0; k < kOutputs; ++k) {
+        if (m_regionOutputFlags[size_t(k)])
+            setOutput(regionOutputIndex(k + 1), active);
+    }
+}
+
+void DetectionCycle::raiseAlarm(int d)
+{
+    if (m_doorCheckActive) {
+        setOutput(Clamp, true);
+        commit();
+    }
+    emit sigWakeScreen();
+    emit sigReadRegister(1, d % 2 + 1);
+    SetStopDetect();
+    m_redetectPending = false;
+    setRunStatus(Alarm);
+    setStatusLed(1, 0);
+    setStatusLed(0, 1);
+
+    QList<int> ngCameras;
+    QString line;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        if (!m_cameras[c]->resultOk()) {
+            ngCameras << c;
+            line += text(Msg::CameraListItem).arg(c + 1);
+        }
+    }
+    line.chop(1);
+    line += text(Msg::AlarmSuffix);
+    OperationRecord::instance().InsertRecord(line);
+    emit sigAlarmRaised(d, ngCameras);
+}
+
+void DetectionCycle::clearAlarm(int d)
+{
+    emit sigReadRegister(1, 0);
+    setOutput(AlarmOutput, false);
+    if (!isCustomProcess())
+        setOutput(Ejector, false);
+    commit();
+    // NG images kept for the alarm go to the writer now that it is over.
+    AlarmImageQueue &queue = AlarmImageQueue::instance();
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        for (int j = 0; j < kDetections; ++j) {
+            int &s = m_imageSaveState[size_t(c)][size_t(j)];
+            if (s == NgRecordedInAlarm) {
+                queue.setPending(c, j, AlarmImageQueue::Ng);
+                s = NothingToSave;
+            }
+        }
+    }
+    m_runStatus = Normal;
+    ResetRun();
+    m_cycleState = Running;
+    if (m_p.detectionMode == 0 && d == 0 && !m_p.semiAuto) {
+        m_recheckRequest = 1;
+        m_forcedDetection = 1;
+    }
+    emit sigAlarmCleared();
+    emit sigRunStatusChanged();
+}
+
+void DetectionCycle::ReCheck()
+{
+    const SystemParameters &p = m_p;
+    ResetRun();
+    const int d = pairIndex(m_currentDetection);
+    m_pendingCameras[size_t(d)] = 0;
+    if (d == 1 && !p.cutClampOnMouldAlarm)
+        setOutput(Clamp, true);
+    if (d == 0 && !p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg
+        && !p.cutEjectorOnProductAlarm)
+        setOutput(Ejector, true);
+    commit();
+    QList<int> rerun;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        if (!m_cameras[c]->detectionPassed[size_t(m_currentDetection)]
+            && p.detectionEnabled[size_t(m_currentDetection)]) {
+            m_pendingCameras[size_t(d)] |= 1 << c;
+            int &s = m_imageSaveState[size_t(c)][size_t(m_currentDetection)];
+            if (s == NgRecordedInAlarm)
+                s = NgRechecked;
+            rerun << c;
+        }
+    }
+    for (int c : qAsConst(rerun))
+        RunAlgorithm(c, m_currentDetection);
+    CheckNG(true);
+    emit sigRecheckDone(m_currentDetection, m_runStatus == Alarm);
+}
+
+void DetectionCycle::InCheck()
+{
+    setOutput(Clamp, true);
+    commit();
+    m_noInputTimer.stop();
+    OperationRecord::instance().InsertRecord(text(Msg::NoInputSignal));
+    m_noInputNoticeShown = true;
+    emit sigNotice(text(Msg::NoInputSignal), true);
+}
+
+void DetectionCycle::TimerCheckInput(int input)
+{
+    m_inputTimers[size_t(input)].stop();
+    m_inputTriggered[size_t(input)] = m_port.isInputActive(input);
+}
+
+void DetectionCycle::TimerShow()
+{
+    m_showTimer.stop();
+    if (m_runStatus != Alarm) {
+        setStatusLed(1, 1);
+        setStatusLed(0, 1);
+        if (!m_redetectPending && m_shownDetection == m_currentDetection && detectionCount > 0) {
+            int next = (m_currentDetection + 1) % detectionCount;
+            if (isCustomProcess()) {
+                if (next == 0 && !m_p.productDetectionEnabled)
+                    next = 1 % detectionCount;
+                if (next == 1 && !m_p.secondDetectionEnabled)
+                    next = 2 % detectionCount;
+            } else if (next % 2 == 0 && !m_p.productDetectionEnabled) {
+                next = (next + 1) % detectionCount;
+            }
+            m_currentDetection = next;
+        }
+    }
+    if (m_runStatus == ShowingResult)
+        m_runStatus = Normal;
+    m_detectionPhase = Waiting;
+    m_redrawAfterRelearn = false;
+    m_redrawAfterAutoUpdate = false;
+    emit sigRunStatusChanged();
+}
+
+void DetectionCycle::StartDetect()
+{
+    const SystemParameters &p = m_p;
+    m_port.resetOutputs();
+    if (p.cutEjectorWhenClamping
+        || (p.separateDetectionSignals && p.cutEjectorAfterProductOk && p.ejectorPulse > 0))
+        setOutput(Ejector, true);
+    commit();
+    m_runStatus = Normal;
+    m_redetectPending = false;
+    m_redetectLeft.fill(0);
+    ResetRun();
+    m_cycleState = Running;
+    emit sigRunStatusChanged();
+}
+
+void DetectionCycle::SetStopDetect()
+{
+    if (m_p.detectionMode <= 2)
+        m_pendingCameras[pairIndex(m_currentDetection) == 0 ? 0 : 1] = 0;
+    for (int j = 0; j < kDetections; ++j) {
+        if (m_delayTimers[size_t(j)].isActive()) {
+            m_delayTimers[size_t(j)].stop();
+            m_remainingDelay[size_t(j)] = 0;
+        }
+    }
+    m_cycleState = Stopped;
+    emit sigRunStatusChanged();
+}
+
+void DetectionCycle::StopDetect()
+{
+    emit sigDetectionStopped();
+    m_port.resetOutputs();
+    if (m_p.stopClampWhenStopped == 1)
+        setOutput(Clamp, true);
+    commit();
+    SetStopDetect();
+}
+
+void DetectionCycle::ResetRun()
+{
+    for (CameraCore *core : qAsConst(m_cameras))
+        core->resetResults();
+    m_remainingDelay.fill(0);
+}
+
+void DetectionCycle::SlotStartStop()
+{
+    if (m_settingsOpen || m_areaEditorOpen || m_runStatus == Alarm)
+        return;
+    if (m_cycleState == Stopped) {
+        emit sigReadRegister(0, 1);
+        StartDetect();
+        if (m_p.cutClampAfterMouldOk && m_p.clampPulse > 0) {
+            setOutput(Clamp, true);
+            commit();
+        }
+        OperationRecord::instance().InsertRecord(text(Msg::DetectionStartedManually));
+        setStatusLed(3, 1);
+        setStatusLed(2, 0);
+        if (isCustomProcess() && m_customProcess)
+            m_customProcess->reset();
+        return;
+    }
+    const bool forcePassword = m_p.stopDetectPassword && !m_p.isPswUsed;
+    if (m_loginRequest && !m_loginRequest(forcePassword))
+        return;
+    if (!m_question || !m_question->confirm(text(Msg::ConfirmStopDetection)))
+        return;
+    emit sigReadRegister(0, 0);
+    StopDetect();
+    OperationRecord::instance().InsertRecord(text(Msg::DetectionStoppedManually));
+    setStatusLed(3, 0);
+    setStatusLed(2, 1);
+}
+
+void DetectionCycle::SlotManualTrig(int detection)
+{
+    if (m_settingsOpen || m_areaEditorOpen)
+        return;
+    if (!storedEnabled(detection)) {
+        emit sigNotice(tr("Warning: this detection is not enabled!"), true);
+        return;
+    }
+    m_manualTriggerRequest = detection;
+    for (CameraCore *core : qAsConst(m_cameras)) {
+        if (m_p.externalTrigger)
+            core->channel()->camera()->softTrigger();
+    }
+}
+
+void DetectionCycle::SlotReTrain()
+{
+    if (m_settingsOpen || m_areaEditorOpen)
+        return;
+    if (m_loginRequest && !m_loginRequest(false))
+        return;
+    if (!m_question || !m_question->confirm(text(Msg::ConfirmResample)))
+        return;
+    if (m_runStatus == Alarm)
+        return;
+    m_runStatus = Normal;
+    ResetRun();
+    if (m_cycleState == Stopped) {
+        StartDetect();
+        if (m_p.cutClampAfterMouldOk && m_p.clampPulse > 0) {
+            setOutput(Clamp, true);
+            commit();
+        }
+        setStatusLed(3, 1);
+    }
+    m_cycleState = Sampling;
+    for (CameraCore *core : qAsConst(m_cameras)) {
+        for (int j = 0; j < kDetections; ++j) {
+            if (!m_p.detectionEnabled[size_t(j)])
+                continue;
+            ImageArchive::deleteTemplates(core->camera(), j);
+            core->samplePending[size_t(j)] = true;
+        }
+    }
+    OperationRecord::instance().InsertRecord(text(Msg::ResamplingTemplate));
+    emit sigSaveCameraSerials();
+    emit sigRunStatusChanged();
+}
+
+void DetectionCycle::BackTrain()
+{
+    const SystemParameters &p = m_p;
+    if (!p.okNgOutputPulses) {
+        setOutput(Clamp, false);
+        if (p.detectionMode == 0 && p.cutEjectorWhenClamping && p.detectionEnabled[0]
+            && !p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg)
+            setOutput(Ejector, true);
+    }
+    commit();
+    m_evaluationSuspended = false;
+    if (m_runStatus == AreaCheck)
+        m_runStatus = Normal;
+    m_cycleState = Running;
+    m_detectionPhase = Evaluated;
+    CheckNG(true);
+    m_redrawAfterRelearn = true;
+    emit sigRunStatusChanged();
+}
+
+void DetectionCycle::CheckArea(bool flag)
+{
+    Q_UNUSED(flag)
+    if (m_loginRequest && m_loginRequest(false)) {
+        m_evaluationSuspended = true;
+        setRunStatus(AreaCheck);
+        emit sigAreaCheck();
+    } else {
+        m_cycleState = Running;
+    }
+}
+
+void DetectionCycle::OutTimerNotAllowClose()
+{
+    m_clampCutTimer.stop();
+    if (m_p.okNgOutputPulses) {
+        setOutput(Clamp, false);
+        setOutput(Ejector, false);
+        setOutput(AlarmOutput, false);
+    } else if (m_cycleState != Stopped) {
+        setOutput(Clamp, true);
+    }
+    commit();
+}
+
+void DetectionCycle::OutTimerNotAllowThimble()
+{
+    m_ejectorCutTimer.stop();
+    if (m_p.okNgOutputPulses) {
+        setOutput(Clamp, false);
+        setOutput(Ejector, false);
+    } else if (m_cycleState != Stopped) {
+        setOutput(Ejector, true);
+    }
+    commit();
+}
+
+void DetectionCycle::OutTimerOutNG()
+{
+    m_ngPulseTimer.stop();
+    if (!m_p.noEjectorControlInProduct)
+        setOutput(Ejector, false);
+    if (m_p.ejectorPulseOnProductNg)
+        regionOutputs(false);
+    commit();
+}
+
+void DetectionCycle::OutTimerAlarmPulse()
+{
+    setOutput(AlarmOutput, false);
+    commit();
+}
+
+QString DetectionCycle::runStatusText(int camera) const
+{
+    static const char *const standardNames[] = {QT_TR_NOOP("成品"), QT_TR_NOOP("模腔")};
+    static const char *const pairNames[] = {QT_TR_NOOP("左成品"), QT_TR_NOOP("左模腔"),
+                                            QT_TR_NOOP("右成品"), QT_TR_NOOP("右模腔")};
+    static const char *const customNames[] = {
+            QT_TR_NOOP("一次"), QT_TR_NOOP("二次"), QT_TR_NOOP("三次"), QT_TR_NOOP("四次"),
+            QT_TR_NOOP("五次"), QT_TR_NOOP("六次"), QT_TR_NOOP("七次"), QT_TR_NOOP("八次")};
+    const int j = m_currentDetection;
+    QString name;
+    if (m_p.detectionMode == 0 && j >= 0 && j < 2)
+        name = tr(standardNames[j]);
+    else if (isTwoSided() && j >= 0 && j < 4)
+        name = tr(pairNames[j]);
+    else if (m_p.detectionMode == 3 && j >= 0 && j < kDetections)
+        name = tr(customNames[j]);
+
+    QString state;
+    QString colour = QStringLiteral("#00FF00");
+    if (m_cycleState == Sampling) {
+        state = tr("取样中");
+        colour = QStringLiteral("cyan");
+    } else if (m_cycleState == Stopped) {
+        state = tr("停止中");
+        colour = QStringLiteral("#FF0000");
+    } else if (m_detectionPhase == Counting) {
+        state = tr("检测中");
+    } else if (m_detectionPhase == Evaluated) {
+        state = tr("检测完");
+    } else {
+        state = tr("等待中");
+    }
+    QString line = tr("%1号相机 %2 %3").arg(camera + 1).arg(name, state);
+    for (int k = 0; k < kDetections; ++k) {
+        if (!m_delayTimers[size_t(k)].isActive())
+            continue;
+        if (m_remainingDelay[size_t(k)] > 0.02)
+            line += QLatin1Char(' ') + QString::number(m_remainingDelay[size_t(k)], 'g', 3);
+        break;
+    }
+    return QStringLiteral("<font style='color:%1;'>%2</font>").arg(colour, line);
+}

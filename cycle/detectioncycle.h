@@ -1,0 +1,226 @@
+#pragma once
+
+#include "detect/detectionreport.h"
+#include "params/systemparameters.h"
+
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+class CameraCore;
+class ControlPort;
+class CustomIoProcess;
+class OperatorQuestion;
+
+// The detection cycle: follows the machine through each shot from its input signals, schedules
+// the detections with their delays, has every camera judged and turns the results into the
+// clamp, ejector and alarm outputs. Everything runs on the GUI thread, driven by the step timer
+// (Run), by the IO link's input changes and by the cycle's own timers; one detection on all
+// cameras is evaluated inside one step.
+//
+// The main window owns it, forwards its buttons to the public slots and connects the signals to
+// the screens, the register map, the communication manager and the statistics.
+class DetectionCycle : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum CycleState { Running = 1, Sampling = 2, Stopped = 3 };
+    enum RunStatus { Normal = 0, ShowingResult = 1, Alarm = 2, AreaCheck = 3 };
+    enum DetectionPhase { Counting = 1, Evaluated = 2, Waiting = 3 };
+    enum ImageSaveState {
+        NothingToSave = 0,
+        ResultToRecord = 1,
+        OkRecorded = 2,
+        NgRecordedInAlarm = 3,
+        NgRechecked = 7,
+        NgRecordedNoAlarm = 9,
+        NgAndOkRecorded = 10
+    };
+
+    static constexpr int kInputs = 8;
+    static constexpr int kStepMs = 100;
+    static constexpr int kCameraLossStepMs = 500;
+    static constexpr int kResultDisplayMs = 2000;
+    static constexpr int kWhiteBalanceStep = 50;
+
+    // cameras are in screen order; parameters is the live record. Nothing runs before start().
+    DetectionCycle(ControlPort &port, const SystemParameters &parameters,
+                   QList<CameraCore *> cameras, QObject *parent = nullptr);
+    ~DetectionCycle() override;
+
+    // StartDetect and the first step 5 ms later.
+    void start();
+
+    // What the cycle asks the operator.
+    void setQuestion(OperatorQuestion *question) { m_question = question; }
+    // Asks for the login (forcing the password box when the argument is true); true when logged
+    // in afterwards.
+    void setLoginRequest(std::function<bool(bool)> request) { m_loginRequest = std::move(request); }
+    void setLoginLevelSource(std::function<int()> source) { m_loginLevel = std::move(source); }
+    void setCustomProcess(CustomIoProcess *process) { m_customProcess = process; }
+    // Screens that change what the cycle shows or accepts.
+    void setSettingsOpen(bool open) { m_settingsOpen = open; }
+    void setAreaEditorOpen(bool open) { m_areaEditorOpen = open; }
+
+    int cycleState() const { return m_cycleState; }
+    int runStatus() const { return m_runStatus; }
+    int detectionPhase() const { return m_detectionPhase; }
+    int currentDetection() const { return m_currentDetection; }
+    int shownDetection() const { return m_shownDetection; }
+    int sideSelector() const { return m_sideSelector; }
+    double remainingDelay(int detection) const { return m_remainingDelay.at(size_t(detection)); }
+    bool isDelayRunning(int detection) const;
+    int cycleTime() const { return m_cycleTime; }
+    // An accepted edge of input n waits for its confirmation (debounce).
+    bool isInputConfirming(int input) const { return m_inputTimers.at(size_t(input)).isActive(); }
+    // Steps run since construction.
+    quint64 steps() const { return m_steps; }
+    int imageSaveState(int camera, int detection) const
+    {
+        return m_imageSaveState.at(size_t(camera)).at(size_t(detection));
+    }
+    const QList<CameraCore *> &cameras() const { return m_cameras; }
+    // The coloured run-status line of a camera panel.
+    QString runStatusText(int camera) const;
+
+public slots:
+    void Run();
+    void TimerUp(int detection);
+    void RunAlgorithm(int camera, int detect);
+    void CheckNG(bool isClearNG);
+    // The area editor's re-check (also run by the safety door during an alarm).
+    void ReCheck();
+    void InCheck();
+    void TimerCheckInput(int input);
+    void TimerShow();
+    void StartDetect();
+    void StopDetect();
+    void SetStopDetect();
+    void ResetRun();
+    void SlotStartStop();
+    void SlotManualTrig(int detection);
+    void SlotReTrain();
+    void BackTrain();
+    void CheckArea(bool flag);
+    void OutTimerNotAllowClose();
+    void OutTimerNotAllowThimble();
+    void OutTimerOutNG();
+    void OutTimerAlarmPulse();
+
+signals:
+    // Modbus read register address takes value.
+    void sigReadRegister(int address, int value);
+    void sigCountersChanged();
+    // A cycle started by input (-1: the manual trigger) at startSeconds since the epoch.
+    void sigCycleStarted(int input, qint64 startSeconds);
+    // The last detection of a cycle was counted; ng when some camera was NG.
+    void sigCycleResult(bool ng);
+    // For the hourly statistics, when they are on.
+    void sigCountResult(int hour, bool ok, int camera, int detection);
+    void sigDetectionStopped();
+    // A notice box with text appears (shown) or goes away.
+    void sigNotice(const QString &text, bool shown);
+    void sigAlarmRaised(int detection, const QList<int> &ngCameras);
+    void sigAlarmCleared();
+    void sigResultShown(int detection);
+    // Cycle state, run status, phase or a delay changed: panels redraw their status line.
+    void sigRunStatusChanged();
+    // A re-check ran; the alarm persists when some camera is still NG.
+    void sigRecheckDone(int detection, bool alarmPersists);
+    // Sampling is complete and the operator is logged in: open the area editor, then BackTrain.
+    void sigAreaCheck();
+    void sigSaveCameraSerials();
+    // An alarm wants the operator: light the screen and leave single-camera and settings views.
+    void sigWakeScreen();
+    void sigDetectionJudged(const DetectionReport &report);
+
+private:
+    void startStepTimer(int milliseconds);
+    void endStep();
+    bool anyDelayRunning() const;
+    bool isCustomProcess() const;
+    bool isTwoSided() const;
+    // Index of a stored detection within its pair on two-colour and turntable machines.
+    int pairIndex(int detection) const;
+    int storedIndex(int j) const;
+    bool storedEnabled(int m) const;
+    bool startsCycle(int input) const;
+    void cycleStart(int input);
+    // False when the system stopped while firing a detection without delay.
+    bool scheduleDetections(int input);
+    void stampCycleTime();
+    void setOutput(int index, bool active);
+    void commit();
+    void alarmStep();
+    void redetectStep();
+    void normalStep();
+    // Applies the per-camera NG reaction after camera c was judged on detection detect.
+    void ngReaction(int camera, int detect);
+    void raiseAlarm(int d);
+    void clearAlarm(int d);
+    void showResult(bool ok);
+    void countResult(int d, bool ok, bool isClearNG);
+    void recordImages(int d, bool ok);
+    void handOverImages();
+    void regionOutputs(bool active);
+    void setRunStatus(int status);
+    void setCover(int index);
+
+    ControlPort &m_port;
+    const SystemParameters &m_p;
+    QList<CameraCore *> m_cameras;
+    OperatorQuestion *m_question = nullptr;
+    std::function<bool(bool)> m_loginRequest;
+    std::function<int()> m_loginLevel;
+    CustomIoProcess *m_customProcess = nullptr;
+    bool m_settingsOpen = false;
+    bool m_areaEditorOpen = false;
+
+    int m_cycleState = Stopped;
+    int m_runStatus = Normal;
+    int m_detectionPhase = Waiting;
+    int m_currentDetection = 0;
+    int m_shownDetection = 0;
+    int m_sideSelector = 1;
+    std::array<int, kDetections> m_pendingCameras {};
+    std::array<double, kDetections> m_remainingDelay {};
+    std::array<int, kDetections> m_redetectLeft {};
+    bool m_redetectPending = false;
+    int m_recheckRequest = -1;
+    int m_forcedDetection = -1;
+    // Detection asked for by the manual trigger; -1 none.
+    int m_manualTriggerRequest = -1;
+    bool m_manualTriggerActive = false;
+    bool m_doorCheckActive = false;
+    std::array<bool, kInputs> m_inputTriggered {};
+    int m_cycleTime = 0;
+    qint64 m_cycleStartTime = 0;
+    bool m_noInputNoticeShown = false;
+    bool m_cameraNoticeShown = false;
+    std::array<bool, kCameraPositions> m_ngThisCycle {};
+    std::array<bool, kOutputs> m_regionOutputFlags {};
+    std::array<std::array<int, kDetections>, kCameraPositions> m_imageSaveState {};
+    int m_externalTriggerMask = 0;
+    int m_accumulatedDelay = 0;
+    int m_stepCount = 0;
+    quint64 m_steps = 0;
+    bool m_evaluationSuspended = false;
+    bool m_redrawAfterRelearn = false;
+    bool m_redrawAfterAutoUpdate = false;
+    bool m_inStep = false;
+    bool m_outputsChangedInStep = false;
+
+    QTimer m_runTimer;
+    std::array<QTimer, kDetections> m_delayTimers;
+    std::array<QTimer, kInputs> m_inputTimers;
+    QTimer m_noInputTimer;
+    QTimer m_showTimer;
+    QTimer m_clampCutTimer;
+    QTimer m_ejectorCutTimer;
+    QTimer m_ngPulseTimer;
+    QTimer m_alarmPulseTimer;
+    std::array<QTimer, 2> m_coverTimers;
+};

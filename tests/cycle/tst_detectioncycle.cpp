@@ -1,0 +1,486 @@
+#include "base/atomicfile.h"
+#include "base/database.h"
+#include "base/globals.h"
+#include "base/messagecatalogue.h"
+#include "boardfixture.h"
+#include "camera/camerachannel.h"
+#include "camera/replay/replaycamera.h"
+#include "camera/replay/replayfolder.h"
+#include "cycle/cameracore.h"
+#include "cycle/controlport.h"
+#include "cycle/detectioncycle.h"
+#include "demoset.h"
+#include "detect/clustomrect.h"
+#include "records/cyclecounters.h"
+#include "records/operationrecord.h"
+#include "tests/params/datafolder.h"
+
+#include <QtTest>
+#include <opencv2/core.hpp>
+
+namespace {
+
+constexpr int kTimeoutMs = 20000;
+const QString kSerial = QStringLiteral("REPLAYCAM01");
+const char *const kOutputNames[] = {"C", "E", "A", "S", "O5", "O6", "O7", "O8", "O9", "O10"};
+
+// Options by name, as "name=value" words; delayJ sets trigInDelay[J].
+bool applyOptions(SystemParameters &p, const QString &options)
+{
+    const QHash<QString, int SystemParameters::*> fields {
+            {"productDetectionEnabled", &SystemParameters::productDetectionEnabled},
+            {"semiAuto", &SystemParameters::semiAuto},
+            {"preCutClamp", &SystemParameters::preCutClamp},
+            {"mouldRecheckCount", &SystemParameters::mouldRecheckCount},
+            {"ejectorPulse", &SystemParameters::ejectorPulse},
+            {"clampPulse", &SystemParameters::clampPulse},
+            {"ejectorPulseOnProductNg", &SystemParameters::ejectorPulseOnProductNg},
+            {"cutClampAfterMouldOk", &SystemParameters::cutClampAfterMouldOk},
+            {"okNgOutputPulses", &SystemParameters::okNgOutputPulses},
+            {"debounceTime", &SystemParameters::debounceTime},
+            {"inputTimeout", &SystemParameters::inputTimeout},
+            {"safetyDoorTriggersDetection", &SystemParameters::safetyDoorTriggersDetection},
+            {"detectionMode", &SystemParameters::detectionMode},
+            {"motionCorrection", &SystemParameters::motionCorrection},
+            {"angleCorrectionEnabled", &SystemParameters::angleCorrectionEnabled},
+            {"detectionSubMode", &SystemParameters::detectionSubMode},
+    };
+    for (const QString &word : options.split(' ', Qt::SkipEmptyParts)) {
+        const QString name = word.section('=', 0, 0);
+        const int value = word.section('=', 1).toInt();
+        if (name.startsWith("delay"))
+            p.trigInDelay[size_t(name.mid(5).toInt())] = value;
+        else if (fields.contains(name))
+            p.*fields.value(name) = value;
+        else
+            return false;
+    }
+    // As the parameter loader derives them: a standard machine, or both sides of a two-colour
+    // machine.
+    const int product = p.productDetectionEnabled ? 1 : 0;
+    p.detectionEnabled = {product, 1, 0, 0, 0, 0, 0, 0};
+    p.triggerInput[0] = 0;
+    p.triggerInput[1] = p.semiAuto ? 2 : 0;
+    if (p.detectionMode == 1) {
+        p.detectionEnabled = {product, 1, product, 1, 0, 0, 0, 0};
+        p.triggerInput[1] = 255;
+    }
+    return true;
+}
+
+} // namespace
+
+// The cycle on a simulated IO board over a real pseudo-terminal, with one replay camera showing
+// mouldgen's empty-mould frames. Both detections judge the empty mould (the product detection
+// learns the mould templates), so one scene serves a whole cycle: "good" frames pass, "stuck-part"
+// frames fail. Outputs are read where the machine reads them, on the board's side of the line.
+class TestDetectionCycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void drivesTheMachine_data();
+    void drivesTheMachine();
+
+private:
+    bool build(const QString &options);
+    bool setScene(const QString &variant);
+    bool runAction(const QString &action);
+    bool waitSteps(int steps);
+    bool supervise(bool connected);
+
+    std::unique_ptr<DataFolder> m_folder;
+    SystemParameters m_parameters;
+    BoardFixture m_board;
+    std::unique_ptr<ControlPort> m_port;
+    std::unique_ptr<CameraChannel> m_channel;
+    std::unique_ptr<CameraCore> m_core;
+    std::unique_ptr<DetectionCycle> m_cycle;
+    QStringList m_tokens;
+    int m_expected = 0;
+    int m_runs[kDetections] {};
+    int m_cyclesStarted = 0;
+    QStringList m_records;
+    QStringList m_notices;
+    double m_clampCutRemaining = -1;
+};
+
+void TestDetectionCycle::initTestCase()
+{
+    qRegisterMetaType<DetectionReport>();
+    m_folder = std::make_unique<DataFolder>();
+    QVERIFY(m_folder->isValid());
+    DemoSetOptions options;
+    options.folder = m_folder->path();
+    options.cameras = 1;
+    options.sizes = {QSize(640, 512)};
+    QString error;
+    QVERIFY2(DemoSet::write(options, &error), qPrintable(error));
+    // Every detection learns the empty mould: the product detections and those of the second
+    // side of a two-colour machine.
+    for (const char *folder : {"cammer11", "cammer13", "cammer14"}) {
+        QVERIFY(QDir().mkpath(folder));
+        for (int slot = 0; slot < options.templates; ++slot) {
+            const QString name = QStringLiteral("template%1.bmp").arg(slot);
+            QFile::remove(QStringLiteral("%1/%2").arg(folder, name));
+            QVERIFY(QFile::copy("cammer12/" + name, QStringLiteral("%1/%2").arg(folder, name)));
+        }
+    }
+
+    SystemParameters p;
+    p.defectAlgorithmEnabled = 1;
+    p.filterSize = 5;
+    p.alarmArea = 30;
+    CameraRegionSet regions(0, VisibleCamera, &p);
+    regions.loadRegions(640, 512, Database::open(QStringLiteral("PARAM.db")));
+    const QRect cavities[] = {
+            QRect(QPoint(90, 55), QPoint(275, 220)), QRect(QPoint(370, 55), QPoint(555, 220)),
+            QRect(QPoint(90, 280), QPoint(275, 445)), QRect(QPoint(370, 280), QPoint(555, 445))};
+    for (int detection : {0, 1, 2, 3}) {
+        for (const QRect &cavity : cavities) {
+            const int k = regions.addRegion(detection, std::make_unique<ClustomRect>(cavity));
+            regions.setSensitivity(detection, k, 40);
+            // The product detection's regions drive output number 5 (index 5, "O6").
+            if (detection == 0)
+                regions.setOutN(k, 5);
+        }
+    }
+    QVERIFY(regions.saveRegions(Database::open(QStringLiteral("PARAM.db"))));
+    QVERIFY(OperationRecord::instance().open());
+    connect(&OperationRecord::instance(), &OperationRecord::sigRecorded, this,
+            [this](const QString &, const QString &text, const QString &) { m_records << text; });
+}
+
+void TestDetectionCycle::cleanupTestCase()
+{
+    OperationRecord::instance().close();
+    m_folder.reset();
+}
+
+void TestDetectionCycle::init()
+{
+    // Each test begins on the product scene, so that its first scene line is a change.
+    QVERIFY(AtomicFile::write(ReplayFolder::sceneFile(), "product good\n"));
+    QFile::remove(ReplayFolder::deviceFolder(kSerial) + "/unplugged");
+    QFile::remove(CycleCounters::fileName());
+    CycleCounters &counters = CycleCounters::instance();
+    counters.cycles.fill(0);
+    counters.ngCycles.fill(0);
+    counters.totalCycles = counters.totalNgCycles = 0;
+    m_tokens.clear();
+    m_expected = 0;
+    std::fill(std::begin(m_runs), std::end(m_runs), 0);
+    m_cyclesStarted = 0;
+    m_records.clear();
+    m_notices.clear();
+    m_clampCutRemaining = -1;
+}
+
+void TestDetectionCycle::cleanup()
+{
+    m_cycle.reset();
+    m_core.reset();
+    m_channel.reset();
+    m_port.reset();
+    m_board.close();
+    controlPort = nullptr;
+}
+
+bool TestDetectionCycle::build(const QString &options)
+{
+    SystemParameters p;
+    p.defectAlgorithmEnabled = 1;
+    p.filterSize = 5;
+    p.alarmArea = 30;
+    p.maxTemplates = 2;
+    p.exposeTime.fill(30);
+    p.adjustPlus.fill(32);
+    p.ngImageRecords = 1;
+    p.okImageRecords = 1;
+    p.motionCorrection = -1; // off
+    if (!applyOptions(p, options))
+        return false;
+    m_parameters = p;
+    cameraCount = 1;
+    detectionCount = p.detectionMode == 1 ? 4 : 2;
+
+    QString error;
+    if (!m_board.open(&error)) {
+        qWarning("no pseudo-terminal: %s", qPrintable(error));
+        return false;
+    }
+    connect(&m_board.board(), &BoardSimulator::outputsChanged, this,
+            [this](quint16 previous, quint16 current) {
+                QStringList word;
+                for (int i = 0; i < IoEncoding::kOutputs; ++i) {
+                    if (((previous ^ current) >> i) & 1)
+                        // Idle level 1: a withheld permit or an active output drives 0.
+                        word << QString::fromLatin1(kOutputNames[i])
+                                        + (((current >> i) & 1) ? "-" : "+");
+                }
+                m_tokens << word;
+            });
+    m_port = std::make_unique<ControlPort>(m_board.portSettings(), IoEncoding());
+    controlPort = m_port.get();
+    connect(m_port.get(), &ControlPort::sigIOChange, this, [this] {
+        if (m_clampCutRemaining < 0 && !m_port->outputLevel(0) && m_cycle)
+            m_clampCutRemaining = m_cycle->remainingDelay(1);
+    });
+    m_port->start();
+    if (!QTest::qWaitFor([&] { return m_board.board().outputs() == 0x3FF; }, kTimeoutMs))
+        return false;
+    m_tokens.clear();
+
+    // Found like a device, as the camera registry finds it.
+    ReplayCamera prototype;
+    const QList<CameraDescriptor> found = prototype.enumerate();
+    if (found.size() != 1 || found.first().serial != kSerial)
+        return false;
+    std::unique_ptr<CameraInterface> camera = prototype.create(found.first());
+    if (!camera->open())
+        return false;
+    m_channel = std::make_unique<CameraChannel>(0, std::move(camera), m_parameters);
+    m_channel->applyCameraParameters();
+    m_core = std::make_unique<CameraCore>(0, m_channel.get(), m_parameters);
+    m_core->loadDetections();
+    m_cycle = std::make_unique<DetectionCycle>(*m_port, m_parameters,
+                                               QList<CameraCore *> {m_core.get()});
+    connect(m_cycle.get(), &DetectionCycle::sigDetectionJudged, this,
+            [this](const DetectionReport &report) { ++m_runs[report.detection]; });
+    connect(m_cycle.get(), &DetectionCycle::sigCycleStarted, this,
+            [this](int input) { m_cyclesStarted += input >= 0 ? 1 : 0; });
+    connect(m_cycle.get(), &DetectionCycle::sigNotice, this,
+            [this](const QString &text, bool shown) { m_notices << (shown ? "+" : "-") + text; });
+    m_cycle->start();
+    // The camera delivers before the first input.
+    return QTest::qWaitFor([&] { return cv::countNonZero(m_channel->frame()) > 0; }, kTimeoutMs);
+}
+
+bool TestDetectionCycle::setScene(const QString &variant)
+{
+    const cv::Mat before = m_channel->frame().clone();
+    if (!AtomicFile::write(ReplayFolder::sceneFile(),
+                           QStringLiteral("empty %1\n").arg(variant).toUtf8()))
+        return false;
+    // The cycle grabs every step; the next frame of the new scene differs from the last one.
+    return QTest::qWaitFor([&] { return cv::norm(m_channel->frame(), before, cv::NORM_INF) > 0; },
+                           kTimeoutMs);
+}
+
+bool TestDetectionCycle::waitSteps(int steps)
+{
+    const quint64 target = m_cycle->steps() + quint64(steps);
+    return QTest::qWaitFor([&] { return m_cycle->steps() >= target; }, kTimeoutMs);
+}
+
+bool TestDetectionCycle::supervise(bool connected)
+{
+    return QTest::qWaitFor(
+            [&] {
+                m_channel->superviseCamera();
+                return m_channel->isConnected() == connected;
+            },
+            kTimeoutMs);
+}
+
+// One action of a scenario; false (with a warning) when it does not hold.
+bool TestDetectionCycle::runAction(const QString &action)
+{
+    const QStringList words = action.split(' ', Qt::SkipEmptyParts);
+    const QString verb = words.value(0);
+    const int arg = words.value(1).toInt();
+    if (verb == "scene")
+        return setScene(words.value(1));
+    if (verb == "on" || verb == "off") {
+        m_board.board().setInput(arg, verb == "on");
+        return true;
+    }
+    if (verb == "steps")
+        return waitSteps(arg);
+    if (verb == "expect" || verb == "expectset") {
+        // The listed output changes follow the ones already checked, and nothing else; with
+        // expectset in any order (changes committed one after the other in one step may reach
+        // the board in one word or in two).
+        QStringList expected = m_tokens.mid(0, m_expected) + words.mid(1);
+        const bool seen =
+                QTest::qWaitFor([&] { return m_tokens.size() >= expected.size(); }, kTimeoutMs);
+        QStringList seenTokens = m_tokens.mid(0, expected.size());
+        if (verb == "expectset") {
+            std::sort(seenTokens.begin() + m_expected, seenTokens.end());
+            std::sort(expected.begin() + m_expected, expected.end());
+        }
+        if (!seen || seenTokens != expected) {
+            qWarning("outputs %s, expected %s", qPrintable(m_tokens.join(' ')),
+                     qPrintable(expected.join(' ')));
+            return false;
+        }
+        m_expected = expected.size();
+        return true;
+    }
+    if (verb == "quiet") {
+        // A few steps pass without another output change.
+        const bool quiet = waitSteps(arg) && m_tokens.size() == m_expected;
+        if (!quiet)
+            qWarning("unexpected outputs %s", qPrintable(m_tokens.mid(m_expected).join(' ')));
+        return quiet;
+    }
+    if (verb == "runs") {
+        const int detection = arg;
+        const int count = words.value(2).toInt();
+        return QTest::qWaitFor([&] { return m_runs[detection] >= count; }, kTimeoutMs)
+                && m_runs[detection] == count;
+    }
+    if (verb == "cycles")
+        return m_cyclesStarted == arg;
+    if (verb == "counted") {
+        const CycleCounters &c = CycleCounters::instance();
+        const bool same = c.totalCycles == arg && c.totalNgCycles == words.value(2).toInt()
+                && c.cycles[0] == arg;
+        if (!same)
+            qWarning("counted %d cycles, %d NG", c.totalCycles, c.totalNgCycles);
+        return same;
+    }
+    if (verb == "countfile")
+        return QFile::exists(CycleCounters::fileName()) == (arg == 1);
+    if (verb == "alarm")
+        return (m_cycle->runStatus() == DetectionCycle::Alarm) == (arg == 1)
+                && (m_cycle->cycleState() == DetectionCycle::Stopped) == (arg == 1);
+    if (verb == "confirming")
+        return QTest::qWaitFor(
+                [&] { return m_cycle->isInputConfirming(arg) == (words.value(2) == "1"); },
+                kTimeoutMs);
+    if (verb == "delaying")
+        return QTest::qWaitFor([&] { return m_cycle->isDelayRunning(arg); }, kTimeoutMs);
+    if (verb == "manual") {
+        m_cycle->SlotManualTrig(arg);
+        return true;
+    }
+    if (verb == "unplug" || verb == "plug") {
+        const QString marker = ReplayFolder::deviceFolder(kSerial) + "/unplugged";
+        if (verb == "unplug")
+            return AtomicFile::write(marker, "1") && supervise(false);
+        return QFile::remove(marker) && supervise(true);
+    }
+    if (verb == "corrected") {
+        // The detection judged a corrected frame, not the one grabbed.
+        const CameraDetector &detector = m_core->detector();
+        const cv::Mat &raw = detector.frame(arg);
+        const cv::Mat &judged = detector.correctedFrame(arg);
+        return !raw.empty() && raw.size() == judged.size()
+                && cv::norm(raw, judged, cv::NORM_INF) > 0;
+    }
+    if (verb == "precut") {
+        // The clamp was withheld with this many tenths of a second left on the mould delay.
+        const bool at = qAbs(m_clampCutRemaining * 10 - arg) < 0.05;
+        if (!at)
+            qWarning("clamp withheld with %.2f s left", m_clampCutRemaining);
+        return at;
+    }
+    if (verb == "records") {
+        const Msg::Entry entry =
+                words.value(1) == "noinput" ? Msg::NoInputSignal : Msg::AlarmSuffix;
+        const int count =
+                int(std::count_if(m_records.cbegin(), m_records.cend(),
+                                  [&](const QString &line) { return line.endsWith(text(entry)); }));
+        if (count != words.value(2).toInt())
+            qWarning("records: %s", qPrintable(m_records.join(" | ")));
+        return count == words.value(2).toInt();
+    }
+    if (verb == "notice") {
+        const QString wanted = (words.value(2) == "1" ? "+" : "-")
+                + text(words.value(1) == "camera" ? Msg::CameraUnavailable : Msg::NoInputSignal);
+        return QTest::qWaitFor([&] { return m_notices.contains(wanted); }, kTimeoutMs);
+    }
+    qWarning("unknown action %s", qPrintable(action));
+    return false;
+}
+
+void TestDetectionCycle::drivesTheMachine_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("script");
+
+    // Outputs: C clamp, E ejector, A alarm, O6 output 6; + withheld or active, - released.
+    QTest::newRow("standard cycle OK releases the ejector, then the clamp")
+            << "productDetectionEnabled=1 delay0=1 delay1=2"
+            << "scene good; on 0; expect C+ E+ E- C-; runs 0 1; runs 1 1; counted 1 0; "
+               "countfile 1; alarm 0";
+    QTest::newRow("product NG withholds both and raises the alarm")
+            << "productDetectionEnabled=1 delay0=1 delay1=2"
+            << "scene stuck-part; on 0; expect C+ E+ A+; alarm 1; records alarm 1; quiet 3; "
+               "runs 1 0";
+    QTest::newRow("mould NG with two re-checks runs three times and counts once")
+            << "mouldRecheckCount=2 delay1=1"
+            << "scene stuck-part; on 0; expect C+ A+; runs 1 3; counted 1 1; alarm 1";
+    QTest::newRow("a passing re-check after a product alarm schedules the mould detection")
+            << "productDetectionEnabled=1 delay0=0 delay1=3"
+            << "scene stuck-part; on 0; expect C+ E+ A+; alarm 1; scene good; on 1; "
+               "expect E- A-; off 1; delaying 1; expect C-; runs 1 1; alarm 0; counted 1 1";
+    QTest::newRow("ejector pulse on product NG drives the region outputs without alarm")
+            << "productDetectionEnabled=1 semiAuto=1 ejectorPulseOnProductNg=1 ejectorPulse=2 "
+               "delay0=1"
+            << "scene stuck-part; on 0; expect C+; expect E+ O6+; expect E- O6-; alarm 0; "
+               "records alarm 0";
+    QTest::newRow("semi-automatic mould detection waits for the ejector back input")
+            << "productDetectionEnabled=1 semiAuto=1 delay0=1 delay1=1"
+            << "scene good; on 0; expect C+ E+ E-; quiet 3; on 2; expect C-; runs 1 1";
+    QTest::newRow("OK and NG pulses")
+            << "okNgOutputPulses=1 clampPulse=2 delay1=1"
+            << "scene good; on 0; expect E+; expect E-; off 0; steps 2; scene stuck-part; "
+               "on 0; expect C+ A+; expect C- A-; alarm 0; counted 2 1";
+    QTest::newRow("clamp cut again after a mould OK")
+            << "cutClampAfterMouldOk=1 clampPulse=2 delay1=1"
+            << "scene good; on 0; expect C+ C- C+";
+    QTest::newRow("pre-cut withholds the clamp 0.3 s before the mould detection")
+            << "preCutClamp=3 delay1=15"
+            << "scene good; on 0; expect C+ C-; precut 3";
+    QTest::newRow("an input edge during a delay is dropped")
+            << "delay1=20"
+            << "scene good; on 0; delaying 1; steps 2; off 0; steps 2; on 0; steps 2; "
+               "expect C+ C-; quiet 5; cycles 1";
+    QTest::newRow("a debounced edge that drops is ignored")
+            << "debounceTime=5 delay1=1"
+            << "scene good; on 0; confirming 0 1; off 0; confirming 0 0; quiet 3; cycles 0; "
+               "on 0; expect C+ C-; cycles 1";
+    QTest::newRow("the manual trigger is not counted")
+            << "delay1=1"
+            << "scene good; manual 1; runs 1 1; quiet 2; counted 0 0; countfile 0";
+    QTest::newRow("a lost camera withholds the clamp until it is back")
+            << "delay1=1"
+            << "scene good; on 0; expect C+ C-; off 0; unplug; expect C+; notice camera 1; "
+               "plug; notice camera 0; on 0; expect C-; counted 2 0";
+    QTest::newRow("a camera lost during the delay leaves the mould unjudged: alarm")
+            << "delay1=20"
+            << "scene good; on 0; delaying 1; unplug; expect C+ A+; alarm 1; runs 1 0";
+    // Input 4 (index 3) also opens the camera cover (output 5) while the product detection is
+    // on; the next all-OK evaluation closes it.
+    QTest::newRow("two-colour machine: the right mould's signal runs the right mould detection")
+            << "detectionMode=1 detectionSubMode=2 productDetectionEnabled=1 delay0=1 delay1=1"
+            << "scene good; on 0; expect C+ E+ E-; quiet 2; on 3; expect O5+; expectset C- O5-; "
+               "runs 0 1; "
+               "runs 3 1; runs 1 0; counted 1 0";
+    QTest::newRow("corrected frames judge as grabbed ones")
+            << "motionCorrection=0 angleCorrectionEnabled=1 delay1=1"
+            << "scene good; on 0; expect C+ C-; corrected 1; off 0; steps 2; scene stuck-part; "
+               "on 0; expect C+ A+; corrected 1; alarm 1; counted 2 1";
+    QTest::newRow("the no-input watchdog records once")
+            << "delay1=1 inputTimeout=1"
+            << "scene good; on 0; expect C+ C-; expect C+; notice noinput 1; records noinput 1; "
+               "off 0; steps 2; on 0; notice noinput 0; expect C-; records noinput 1";
+}
+
+void TestDetectionCycle::drivesTheMachine()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, script);
+    QVERIFY(build(options));
+    for (const QString &action : script.split(';', Qt::SkipEmptyParts))
+        QVERIFY2(runAction(action.trimmed()), qPrintable(action.trimmed()));
+}
+
+QTEST_MAIN(TestDetectionCycle)
+#include "tst_detectioncycle.moc"

@@ -1,0 +1,61 @@
+#include "ui/iostatuswidget_2.h"
+
+#include "cycle/controlport.h"
+#include "ui/iowidget_item.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+IOStatusWidget_2::IOStatusWidget_2(QWidget *parent) : QWidget(parent)
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(0);
+    auto caption = [this](const QString &text) {
+        auto *label = new QLabel(text, this);
+        label->setStyleSheet(QStringLiteral("color: white; font-family: SimHei; font-size: 16px;"));
+        return label;
+    };
+    grid->addWidget(caption(tr("输入")), 0, 0);
+    grid->addWidget(caption(tr("输出")), 0, IoNames::kCount + 1);
+    for (int n = 0; n < IoNames::kCount; ++n) {
+        m_inputs[size_t(n)] = new IOWidget_Item(this);
+        m_outputs[size_t(n)] = new IOWidget_Item(this);
+        grid->addWidget(m_inputs[size_t(n)], 0, 1 + n);
+        grid->addWidget(m_outputs[size_t(n)], 0, IoNames::kCount + 2 + n);
+    }
+    grid->setColumnMinimumWidth(IoNames::kCount + 1, 40);
+    setNames(IoNames {});
+}
+
+void IOStatusWidget_2::setPort(ControlPort *port)
+{
+    if (m_port)
+        disconnect(m_port, nullptr, this, nullptr);
+    m_port = port;
+    if (port) {
+        connect(port, &ControlPort::sigIOChange, this, &IOStatusWidget_2::refresh);
+        connect(port, &ControlPort::sigInputChange, this, &IOStatusWidget_2::refresh);
+    }
+    refresh();
+}
+
+void IOStatusWidget_2::setNames(const IoNames &names)
+{
+    for (int n = 0; n < IoNames::kCount; ++n) {
+        const QString number = QString::number(n + 1);
+        const QString &in = names.inputs.at(size_t(n));
+        const QString &out = names.outputs.at(size_t(n));
+        m_inputs[size_t(n)]->setName(in.isEmpty() ? tr("输入%1").arg(number) : in);
+        m_outputs[size_t(n)]->setName(out.isEmpty() ? tr("输出%1").arg(number) : out);
+    }
+}
+
+void IOStatusWidget_2::refresh()
+{
+    for (int n = 0; n < IoNames::kCount; ++n) {
+        m_inputs[size_t(n)]->setActive(m_port && m_port->isInputActive(n));
+        m_outputs[size_t(n)]->setActive(m_port && m_port->outputLevel(n));
+    }
+}

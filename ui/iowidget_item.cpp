@@ -1,0 +1,50 @@
+#include "ui/iowidget_item.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kNameHeight = 18;
+
+} // namespace
+
+IOWidget_Item::IOWidget_Item(QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(sizeHint());
+}
+
+QSize IOWidget_Item::sizeHint() const
+{
+    return {kLampSize + 14, kLampSize + kNameHeight + 2};
+}
+
+void IOWidget_Item::setName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    m_name = name;
+    update();
+}
+
+void IOWidget_Item::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    update();
+}
+
+void IOWidget_Item::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_active ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36));
+    painter.drawEllipse(QRect((width() - kLampSize) / 2, 0, kLampSize, kLampSize));
+    QFont font(QStringLiteral("SimHei"));
+    font.setPointSize(10);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, kLampSize + 2, width(), kNameHeight),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, m_name);
+}
