@@ -32,7 +32,7 @@ trap stop EXIT
 
 # The simulated machine with its IO board; its log goes to demo/mouldsim.log.
 "$root/build/tools/mouldsim/mouldsim" --link ./ttyIO --idle-levels 0010000000 \
-  --scene-file ./replay/scene.txt > mouldsim.log 2>&1 &
+  --scene-file ./replay/scene.txt --stuck-part-cycle 3 > mouldsim.log 2>&1 &
 machine_pid=$!
 for _ in $(seq 50); do [ -L ttyIO ] && break; sleep 0.1; done
 

@@ -3,6 +3,7 @@
 #include "camera/camerachannel.h"
 #include "cycle/cameraalignment.h"
 #include "records/alarmimagequeue.h"
+#include "records/imagearchive.h"
 
 #include <QtDebug>
 #include <exception>
@@ -133,6 +134,14 @@ void CameraCore::resetResults()
         for (int k = 0; k < m_regions->regionCount(j) && k < CameraDetector::kMaxRegions; ++k)
             m_detector->clearRegionResult(j, k);
     }
+}
+
+void CameraCore::clearTemplates(int detection)
+{
+    TemplateSet &templates = m_templates[size_t(detection)];
+    for (int slot = 1; slot < templates.slotCount(); ++slot)
+        templates.remove(slot);
+    ImageArchive::deleteTemplates(m_camera, detection);
 }
 
 bool CameraCore::saveReTrainImage(int detection)

@@ -68,6 +68,9 @@ public:
     // triggering starts no cycle.
     bool readyForTrigger = false;
 
+    // Relearning: deletes every template file of the detection and frees every slot but 0,
+    // which the next sample replaces.
+    void clearTemplates(int detection);
     // Stores the newest frame of the detection as its template in slot 0.
     bool saveReTrainImage(int detection);
     // Puts the detection's judged frame into the image writer's hand-over area, not yet pending.

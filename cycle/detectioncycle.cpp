@@ -638,11 +638,7 @@ void DetectionCycle::RunAlgorithm(int camera, int detect)
                     return;
             }
         }
-        StartDetect();
-        if (!p.okNgOutputPulses) {
-            setOutput(Clamp, true);
-            commit();
-        }
+        startDetect(!p.okNgOutputPulses);
         m_cycleState = Sampling;
         if (m_loginRequest && m_loginRequest(false)) {
             m_evaluationSuspended = true;
@@ -1073,11 +1069,20 @@ void DetectionCycle::TimerShow()
 
 void DetectionCycle::StartDetect()
 {
+    startDetect(false);
+}
+
+void DetectionCycle::startDetect(bool clampWithheld)
+{
     const SystemParameters &p = m_p;
     m_port.resetOutputs();
     if (p.cutEjectorWhenClamping
         || (p.separateDetectionSignals && p.cutEjectorAfterProductOk && p.ejectorPulse > 0))
         setOutput(Ejector, true);
+    // A clamp that must stay withheld goes out in the same word as the reset, so the board
+    // never sees it released in between.
+    if (clampWithheld)
+        setOutput(Clamp, true);
     commit();
     m_runStatus = Normal;
     m_redetectPending = false;
@@ -1124,11 +1129,7 @@ void DetectionCycle::SlotStartStop()
         return;
     if (m_cycleState == Stopped) {
         emit sigReadRegister(0, 1);
-        StartDetect();
-        if (m_p.cutClampAfterMouldOk && m_p.clampPulse > 0) {
-            setOutput(Clamp, true);
-            commit();
-        }
+        startDetect(m_p.cutClampAfterMouldOk && m_p.clampPulse > 0);
         OperationRecord::instance().InsertRecord(text(Msg::DetectionStartedManually));
         setStatusLed(3, 1);
         setStatusLed(2, 0);
@@ -1176,11 +1177,7 @@ void DetectionCycle::SlotReTrain()
     m_runStatus = Normal;
     ResetRun();
     if (m_cycleState == Stopped) {
-        StartDetect();
-        if (m_p.cutClampAfterMouldOk && m_p.clampPulse > 0) {
-            setOutput(Clamp, true);
-            commit();
-        }
+        startDetect(m_p.cutClampAfterMouldOk && m_p.clampPulse > 0);
         setStatusLed(3, 1);
     }
     m_cycleState = Sampling;
@@ -1188,7 +1185,7 @@ void DetectionCycle::SlotReTrain()
         for (int j = 0; j < kDetections; ++j) {
             if (!m_p.detectionEnabled[size_t(j)])
                 continue;
-            ImageArchive::deleteTemplates(core->camera(), j);
+            core->clearTemplates(j);
             core->samplePending[size_t(j)] = true;
         }
     }

@@ -138,8 +138,9 @@ signals:
     void sigDetectionJudged(const DetectionReport &report);
 
 private:
-    void startStepTimer(int milliseconds);
     void endStep();
+    // StartDetect, the clamp withheld in the same commit when asked.
+    void startDetect(bool clampWithheld);
     bool anyDelayRunning() const;
     bool isCustomProcess() const;
     bool isTwoSided() const;

@@ -11,10 +11,10 @@ if [ -f "$root/build/Translator/tr_en.qm" ]; then
   mkdir -p "$data/Translator"
   cp "$root/build/Translator/tr_en.qm" "$data/Translator/tr_en.qm"
 fi
-# Two replay cameras with generated mould images and their templates; generated once, so that
+# Two replay cameras with generated mould images, their templates and regions; generated once, so that
 # templates re-learned in the demo are kept.
 if [ ! -d "$data/replay" ]; then
-  "$root/build/tools/mouldgen/mouldgen" "$data"
+  "$root/build/tools/mouldgen/mouldgen" --regions "$data"
 fi
 # The machine simulator's port, and the register map on a high loopback port.
 if [ ! -f "$data/panel.ini" ]; then

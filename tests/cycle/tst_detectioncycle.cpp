@@ -2,6 +2,7 @@
 #include "base/database.h"
 #include "base/globals.h"
 #include "base/messagecatalogue.h"
+#include "base/operatorquestion.h"
 #include "boardfixture.h"
 #include "camera/camerachannel.h"
 #include "camera/replay/replaycamera.h"
@@ -41,6 +42,7 @@ bool applyOptions(SystemParameters &p, const QString &options)
             {"inputTimeout", &SystemParameters::inputTimeout},
             {"safetyDoorTriggersDetection", &SystemParameters::safetyDoorTriggersDetection},
             {"detectionMode", &SystemParameters::detectionMode},
+            {"stopClampWhenStopped", &SystemParameters::stopClampWhenStopped},
             {"motionCorrection", &SystemParameters::motionCorrection},
             {"angleCorrectionEnabled", &SystemParameters::angleCorrectionEnabled},
             {"detectionSubMode", &SystemParameters::detectionSubMode},
@@ -67,6 +69,20 @@ bool applyOptions(SystemParameters &p, const QString &options)
     }
     return true;
 }
+
+// Confirms every question and keeps what was asked.
+class YesQuestion : public OperatorQuestion
+{
+public:
+    bool confirm(const QString &text) override
+    {
+        asked << text;
+        return true;
+    }
+    QStringList asked;
+};
+
+const QStringList kTemplateFolders {"cammer11", "cammer12", "cammer13", "cammer14"};
 
 } // namespace
 
@@ -107,6 +123,7 @@ private:
     QStringList m_records;
     QStringList m_notices;
     double m_clampCutRemaining = -1;
+    YesQuestion m_question;
 };
 
 void TestDetectionCycle::initTestCase()
@@ -150,6 +167,12 @@ void TestDetectionCycle::initTestCase()
         }
     }
     QVERIFY(regions.saveRegions(Database::open(QStringLiteral("PARAM.db"))));
+    // Relearning replaces templates; every test starts from these.
+    for (const QString &folder : kTemplateFolders) {
+        QVERIFY(QDir().mkpath("learned/" + folder));
+        for (const QString &name : QDir(folder).entryList({"template*.bmp"}))
+            QVERIFY(QFile::copy(folder + "/" + name, "learned/" + folder + "/" + name));
+    }
     QVERIFY(OperationRecord::instance().open());
     connect(&OperationRecord::instance(), &OperationRecord::sigRecorded, this,
             [this](const QString &, const QString &text, const QString &) { m_records << text; });
@@ -167,6 +190,12 @@ void TestDetectionCycle::init()
     QVERIFY(AtomicFile::write(ReplayFolder::sceneFile(), "product good\n"));
     QFile::remove(ReplayFolder::deviceFolder(kSerial) + "/unplugged");
     QFile::remove(CycleCounters::fileName());
+    for (const QString &folder : kTemplateFolders) {
+        for (const QString &name : QDir(folder).entryList({"template*.bmp"}))
+            QVERIFY(QFile::remove(folder + "/" + name));
+        for (const QString &name : QDir("learned/" + folder).entryList({"template*.bmp"}))
+            QVERIFY(QFile::copy("learned/" + folder + "/" + name, folder + "/" + name));
+    }
     CycleCounters &counters = CycleCounters::instance();
     counters.cycles.fill(0);
     counters.ngCycles.fill(0);
@@ -249,6 +278,7 @@ bool TestDetectionCycle::build(const QString &options)
     m_core->loadDetections();
     m_cycle = std::make_unique<DetectionCycle>(*m_port, m_parameters,
                                                QList<CameraCore *> {m_core.get()});
+    m_cycle->setQuestion(&m_question);
     connect(m_cycle.get(), &DetectionCycle::sigDetectionJudged, this,
             [this](const DetectionReport &report) { ++m_runs[report.detection]; });
     connect(m_cycle.get(), &DetectionCycle::sigCycleStarted, this,
@@ -355,6 +385,25 @@ bool TestDetectionCycle::runAction(const QString &action)
                 kTimeoutMs);
     if (verb == "delaying")
         return QTest::qWaitFor([&] { return m_cycle->isDelayRunning(arg); }, kTimeoutMs);
+    if (verb == "state") {
+        const QHash<QString, int> states {{"running", DetectionCycle::Running},
+                                          {"sampling", DetectionCycle::Sampling},
+                                          {"stopped", DetectionCycle::Stopped}};
+        return m_cycle->cycleState() == states.value(words.value(1), -1);
+    }
+    if (verb == "startstop") {
+        m_cycle->SlotStartStop();
+        return true;
+    }
+    if (verb == "retrain") {
+        m_cycle->SlotReTrain();
+        return true;
+    }
+    if (verb == "learned") {
+        // The mould detection holds one template again: the sample in slot 0.
+        return QFile::exists("cammer12/template0.bmp") && !QFile::exists("cammer12/template1.bmp")
+                && m_core->templates()[1].isValid(0) && !m_core->templates()[1].isValid(1);
+    }
     if (verb == "manual") {
         m_cycle->SlotManualTrig(arg);
         return true;
@@ -467,6 +516,14 @@ void TestDetectionCycle::drivesTheMachine_data()
             << "motionCorrection=0 angleCorrectionEnabled=1 delay1=1"
             << "scene good; on 0; expect C+ C-; corrected 1; off 0; steps 2; scene stuck-part; "
                "on 0; expect C+ A+; corrected 1; alarm 1; counted 2 1";
+    QTest::newRow("stopped, the machine's inputs start nothing")
+            << "stopClampWhenStopped=1 delay1=1"
+            << "scene good; startstop; expect C+; state stopped; on 0; quiet 3; cycles 0; "
+               "startstop; expect C-; state running; off 0; steps 2; on 0; expect C+ C-";
+    QTest::newRow("relearning takes the next frame as the template")
+            << "delay1=1"
+            << "scene good; retrain; state sampling; on 0; expect C+ C-; state running; learned; "
+               "off 0; steps 2; on 0; expect C+ C-; runs 1 1";
     QTest::newRow("the no-input watchdog records once")
             << "delay1=1 inputTimeout=1"
             << "scene good; on 0; expect C+ C-; expect C+; notice noinput 1; records noinput 1; "

@@ -1,6 +1,7 @@
 // mouldgen: writes a deterministic set of mould images for the replay cameras and the
 // templates of a demo data folder.
 
+#include "demoregions.h"
 #include "demoset.h"
 
 #include <QCommandLineParser>
@@ -82,6 +83,12 @@ int main(int argc, char *argv[])
                            "digits, and binds to a screen position only with 9 or more "
                            "characters."),
             QStringLiteral("TEXT"), QStringLiteral("REPLAYCAM"));
+    const QCommandLineOption regionsOption(
+            QStringLiteral("regions"),
+            QStringLiteral("Also give the folder's PARAM.db a defect region over each cavity in "
+                           "the product and mould-cavity detections, set to tell the good "
+                           "frames from the faults."));
+    parser.addOption(regionsOption);
     parser.addOptions({camerasOption, sizeOption, seedOption, goodOption, faultOption,
                        templatesOption, prefixOption});
     parser.process(application);
@@ -126,6 +133,8 @@ int main(int argc, char *argv[])
     QString error;
     if (!DemoSet::write(options, &error))
         return fail(error);
+    if (parser.isSet(regionsOption) && !DemoRegions::write(options, &error))
+        return fail(QStringLiteral("regions: ") + error);
     std::printf("mouldgen: %d camera(s) written to %s\n", options.cameras,
                 qUtf8Printable(options.folder));
     return 0;

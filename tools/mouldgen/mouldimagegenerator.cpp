@@ -567,3 +567,16 @@ cv::Mat MouldImageGenerator::render(Scene scene, const QString &variant, int fra
     image.convertTo(grey, CV_8U);
     return grey;
 }
+
+std::vector<cv::Rect> MouldImageGenerator::cavityBoxes(int margin) const
+{
+    const cv::Rect image(0, 0, m_size.width(), m_size.height());
+    std::vector<cv::Rect> boxes;
+    for (const Cavity &cavity : m_cavities) {
+        cv::Rect box = cavity.shape;
+        box -= cv::Point(margin, margin);
+        box += cv::Size(2 * margin, 2 * margin);
+        boxes.push_back(box & image);
+    }
+    return boxes;
+}

@@ -31,6 +31,11 @@ public:
     cv::Mat render(Scene scene, const QString &variant, int frame);
 
     QSize size() const { return m_size; }
+    // The cavities' bounding boxes grown by margin pixels and cut to the image, where a
+    // region judging each cavity belongs.
+    std::vector<cv::Rect> cavityBoxes(int margin) const;
+    // A length that scales with the image: its smaller side / 100.
+    float unit() const { return m_unit; }
 
 private:
     struct Cavity

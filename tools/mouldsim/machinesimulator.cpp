@@ -56,12 +56,13 @@ void MachineSimulator::phaseDone()
     switch (m_phase) {
     case Phase::Injecting:
         log(QStringLiteral("mould opening"));
+        // The cameras see the parts while the mould opens, before its open end is signalled.
+        emit sceneChanged(QStringLiteral("product"), QStringLiteral("good"));
         enter(Phase::Opening, m_timings.openMs);
         break;
     case Phase::Opening:
         ++m_summary.cyclesRun;
         log(QStringLiteral("mould open"));
-        emit sceneChanged(QStringLiteral("product"), QStringLiteral("good"));
         setInput(MouldOpenEnd, true);
         if (m_summary.cyclesRun == m_scenario.silentCycle)
             silenceBoard(m_scenario.silentMs);
@@ -74,13 +75,6 @@ void MachineSimulator::phaseDone()
         break;
     case Phase::Ejecting:
         setInput(EjectorBackEnd, true);
-        if (m_partRequested || m_summary.cyclesRun == m_scenario.stuckPartCycle) {
-            m_partRequested = false;
-            m_partInMould = true;
-            log(QStringLiteral("a part is left in the mould"));
-        }
-        emit sceneChanged(QStringLiteral("empty"),
-                          m_partInMould ? QStringLiteral("stuck-part") : QStringLiteral("good"));
         m_waitCounted = false;
         m_wait.start();
         enter(Phase::WaitingForClamp, -1);
@@ -120,6 +114,14 @@ void MachineSimulator::ejectWhenPermitted()
     if (!permitted(Ejector))
         return;
     setInput(EjectorBackEnd, false);
+    if (m_partRequested || m_summary.cyclesRun == m_scenario.stuckPartCycle) {
+        m_partRequested = false;
+        m_partInMould = true;
+        log(QStringLiteral("a part is left in the mould"));
+    }
+    // The cameras see the emptied mould (or the part that stayed) before the ejector is back.
+    emit sceneChanged(QStringLiteral("empty"),
+                      m_partInMould ? QStringLiteral("stuck-part") : QStringLiteral("good"));
     enter(Phase::Ejecting, m_timings.ejectMs);
 }
 

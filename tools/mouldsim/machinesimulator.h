@@ -80,8 +80,8 @@ public:
     QString summaryLine() const;
 
 signals:
-    // What a camera looking into the mould sees now: "product good" once it is open, then
-    // "empty good" or "empty stuck-part" after ejection.
+    // What a camera looking into the mould sees now: "product good" as it opens, then
+    // "empty good" or "empty stuck-part" as the ejector pushes the parts out.
     void sceneChanged(const QString &scene, const QString &variant);
     void logLine(const QString &line);
     // The last cycle of the scenario has closed the mould.
