@@ -22,8 +22,11 @@ xvfb_pid=""
 monitor_pid=""
 machine_pid=""
 stop() {
-  # SIGINT: a plain stop, not the crash a SIGTERM would be logged as.
-  [ -n "$monitor_pid" ] && kill -INT "$monitor_pid" 2>/dev/null || true
+  # The monitor first, and wait for it: it closes its files before the display goes away.
+  if [ -n "$monitor_pid" ]; then
+    kill "$monitor_pid" 2>/dev/null || true
+    wait "$monitor_pid" 2>/dev/null || true
+  fi
   [ -n "$machine_pid" ] && kill "$machine_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true

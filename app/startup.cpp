@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/stopsignals.h"
 #include "base/globals.h"
 #include "base/gpiolibrary.h"
 #include "base/logmanager.h"
@@ -74,6 +75,9 @@ void Startup::registerMetaTypes()
 void Startup::createLogging()
 {
     LogManager::instance();
+    // After the log manager, whose crash handler would otherwise take SIGTERM for a failure:
+    // a stop request ends the event loop as soon as it runs, even during start-up.
+    m_stopSignals = std::make_unique<StopSignals>();
     TaskManager::instance();
 }
 

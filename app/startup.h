@@ -5,6 +5,7 @@
 
 class DiVeDuradi;
 class OperatorQuestion;
+class StopSignals;
 
 // Brings the monitor up in its fixed order: later steps read what earlier steps set.
 class Startup
@@ -40,6 +41,7 @@ private:
     void createCommunicationManager();
 
     OperatorQuestion &m_questions;
+    std::unique_ptr<StopSignals> m_stopSignals;
     QTranslator m_translator;
     std::unique_ptr<DiVeDuradi> m_window;
 };

@@ -18,6 +18,8 @@
 #include "remote/modbusmap.h"
 #include "ui/main_menubtnwidget.h"
 #include "ui/monitorview.h"
+#include "ui/toolkit/edit.h"
+#include "ui/toolkit/inputbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -222,6 +224,14 @@ void DiVeDuradi::startImageWriterAndCycleTimers()
     m_cycle = new DetectionCycle(*controlPort, parameters(), m_cores, this);
     m_cycle->setQuestion(&m_questions);
     m_cycle->setLoginLevelSource([this] { return m_loginLevel; });
+    m_cycle->setLoginRequest([this](bool force) {
+        if (force || m_loginLevel == 0) {
+            inputbox box(Edit::Numeric, this);
+            connect(&box, &inputbox::loginLevelChanged, this, &DiVeDuradi::setLoginLevel);
+            box.exec();
+        }
+        return m_loginLevel > 0;
+    });
 }
 
 void DiVeDuradi::checkRecordDay()

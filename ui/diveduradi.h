@@ -25,17 +25,16 @@ public:
     ~DiVeDuradi() override;
 
     int loginLevel() const { return m_loginLevel; }
-    void setLoginLevel(int level) { m_loginLevel = level; }
-
     // A touch restarts the automatic logout and the screen-off countdown.
     void restartIdleTimers();
 
-public slots:
-    void TimerLogout();
-    void TimerScreenOff();
-
     DetectionCycle *cycle() const { return m_cycle; }
     MonitorView *monitorView() const { return m_monitor; }
+
+public slots:
+    void setLoginLevel(int level) { m_loginLevel = level; }
+    void TimerLogout();
+    void TimerScreenOff();
 
 private slots:
     void showPortError(const QString &message);

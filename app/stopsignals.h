@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM and SIGINT into an orderly end of the event loop, so that a service manager or
+// a script stopping the monitor closes its databases instead of killing it mid-write. The
+// signal handler only writes a byte to a pipe; the event loop does the rest.
+class StopSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StopSignals(QObject *parent = nullptr);
+    ~StopSignals() override;
+
+private:
+    QSocketNotifier *m_notifier = nullptr;
+};
