@@ -2,6 +2,7 @@
 
 #include "camera/camerachannel.h"
 #include "cycle/cameraalignment.h"
+#include "cycle/framecorrection.h"
 #include "records/alarmimagequeue.h"
 #include "records/imagearchive.h"
 
@@ -91,20 +92,9 @@ bool CameraCore::evaluate(int detection)
     try {
         cv::Mat judged = newest.clone();
         m_detector->setFrame(detection, judged);
-        if (m_aligner) {
-            if (m_parameters.angleCorrectionEnabled) {
-                const cv::Mat aligned = m_aligner->alignFrame(detection, judged);
-                if (!aligned.empty())
-                    judged = aligned;
-            }
-            // Motion correction is stored as 0 for on.
-            if (m_parameters.motionCorrection == 0) {
-                const cv::Mat corrected = m_aligner->correctMotion(detection, judged);
-                if (!corrected.empty())
-                    judged = corrected;
-            }
-            m_detector->setCorrectedFrame(detection, judged);
-        }
+        if (m_aligner)
+            m_detector->setCorrectedFrame(
+                    detection, correctedFrame(*m_aligner, m_parameters, detection, judged));
         m_detector->judgeDetection(detection);
     } catch (const std::exception &failure) {
         qWarning("Camera %d detection %d could not be judged: %s", m_camera, detection,

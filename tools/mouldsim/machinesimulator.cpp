@@ -149,12 +149,13 @@ void MachineSimulator::closeWhenPermitted()
 void MachineSimulator::operatorTakesPart()
 {
     log(QStringLiteral("operator opens the safety door to take the part out"));
+    // The part is out of the cameras' sight while the door is still open, so a check made
+    // when the door closes sees the emptied mould.
+    emit sceneChanged(QStringLiteral("empty"), QStringLiteral("good"));
     openSafetyDoor(m_timings.doorMs);
     QTimer::singleShot(m_timings.doorMs, this, [this] {
-        if (m_partInMould) {
+        if (m_partInMould)
             log(QStringLiteral("operator took the part out"));
-            emit sceneChanged(QStringLiteral("empty"), QStringLiteral("good"));
-        }
         m_partInMould = false;
     });
 }
