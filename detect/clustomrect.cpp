@@ -138,7 +138,7 @@ void ClustomRect::dragHandle(int handle, const QPoint &from, const QPoint &to)
 
 void ClustomRect::nudge(int part, int direction, int width, int height)
 {
-    // Part 0 is the top-left corner, part 1 the bottom-right one.
+    // Corner 0 is the top-left one, corner 1 the bottom-right one.
     const QPoint step[] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};
     if (direction < 0 || direction > 3)
         return;
