@@ -1,5 +1,7 @@
 #include "ui/globalpixmaps.h"
 
+#include "ui/toolkit/toolkitlook.h"
+
 #include <array>
 
 namespace {
@@ -38,6 +40,8 @@ std::array<QPixmap, kCount> &pixmaps()
 
 void loadGlobalPixmaps()
 {
+    // The slider pictures are the toolkit's compiled-in resources.
+    ToolkitLook::ensureResources();
     for (int i = 0; i < kCount; ++i)
         pixmaps()[i] = QPixmap(QString::fromLatin1(kFiles[i]));
 }

@@ -5,6 +5,7 @@
 #include "base/operatorquestion.h"
 #include "recordingcommands.h"
 #include "ui/diveduradi.h"
+#include "ui/globalpixmaps.h"
 
 #include <QLibrary>
 #include <QProcess>
@@ -97,6 +98,11 @@ void TestStartup::startsInTheStoredLanguageWithoutTheLampLibrary()
     QCOMPARE(QFontInfo(QFont(QStringLiteral("SimHei"))).family(),
              QStringLiteral("WenQuanYi Zen Hei"));
     QVERIFY(QFileInfo(QStringLiteral("cnt_net/workspace/LOG")).isDir());
+    // Compiled-in pictures are there even in an empty data folder; files simply are not.
+    for (const auto pixmap :
+         {GlobalPixmap::SliderUp, GlobalPixmap::SliderDown, GlobalPixmap::SliderTrack})
+        QVERIFY(!globalPixmap(pixmap).isNull());
+    QVERIFY(globalPixmap(GlobalPixmap::Logo).isNull());
     QVERIFY(QFileInfo(QStringLiteral("RECORD")).isDir());
     QVERIFY(host.calls.isEmpty());
 }
