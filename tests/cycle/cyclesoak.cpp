@@ -13,9 +13,9 @@
 #include "cycle/controlport.h"
 #include "cycle/detectioncycle.h"
 #include "demoset.h"
-#include "detect/clustomrect.h"
 #include "records/cyclecounters.h"
 #include "records/operationrecord.h"
+#include "tests/detect/cavityregions.h"
 #include "tests/params/datafolder.h"
 #include "tools/mouldsim/boardsimulator.h"
 #include "tools/mouldsim/machinesimulator.h"
@@ -56,15 +56,8 @@ bool prepareFolder()
     p.alarmArea = 30;
     CameraRegionSet regions(0, VisibleCamera, &p);
     regions.loadRegions(640, 512, Database::open(QStringLiteral("PARAM.db")));
-    const QRect cavities[] = {
-            QRect(QPoint(90, 55), QPoint(275, 220)), QRect(QPoint(370, 55), QPoint(555, 220)),
-            QRect(QPoint(90, 280), QPoint(275, 445)), QRect(QPoint(370, 280), QPoint(555, 445))};
-    for (int detection : {0, 1}) {
-        for (const QRect &cavity : cavities) {
-            const int k = regions.addRegion(detection, std::make_unique<ClustomRect>(cavity));
-            regions.setSensitivity(detection, k, 40);
-        }
-    }
+    for (int detection : {0, 1})
+        addCavityRegions(regions, detection);
     return regions.saveRegions(Database::open(QStringLiteral("PARAM.db")));
 }
 

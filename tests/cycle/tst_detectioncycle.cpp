@@ -11,9 +11,9 @@
 #include "cycle/controlport.h"
 #include "cycle/detectioncycle.h"
 #include "demoset.h"
-#include "detect/clustomrect.h"
 #include "records/cyclecounters.h"
 #include "records/operationrecord.h"
+#include "tests/detect/cavityregions.h"
 #include "tests/params/datafolder.h"
 
 #include <QtTest>
@@ -154,13 +154,8 @@ void TestDetectionCycle::initTestCase()
     p.alarmArea = 30;
     CameraRegionSet regions(0, VisibleCamera, &p);
     regions.loadRegions(640, 512, Database::open(QStringLiteral("PARAM.db")));
-    const QRect cavities[] = {
-            QRect(QPoint(90, 55), QPoint(275, 220)), QRect(QPoint(370, 55), QPoint(555, 220)),
-            QRect(QPoint(90, 280), QPoint(275, 445)), QRect(QPoint(370, 280), QPoint(555, 445))};
     for (int detection : {0, 1, 2, 3}) {
-        for (const QRect &cavity : cavities) {
-            const int k = regions.addRegion(detection, std::make_unique<ClustomRect>(cavity));
-            regions.setSensitivity(detection, k, 40);
+        for (int k : addCavityRegions(regions, detection)) {
             // The product detection's regions drive output number 5 (index 5, "O6").
             if (detection == 0)
                 regions.setOutN(k, 5);

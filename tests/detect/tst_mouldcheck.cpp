@@ -4,6 +4,7 @@
 #include "detect/clustomrect.h"
 #include "detect/regionfunction.h"
 #include "params/defaultdata.h"
+#include "tests/detect/cavityregions.h"
 #include "tests/params/datafolder.h"
 
 #include <QJsonArray>
@@ -91,15 +92,8 @@ void TestMouldCheck::initTestCase()
     p.alarmArea = 30;
     CameraRegionSet regions(0, VisibleCamera, &p);
     regions.loadRegions(640, 512, Database::open(QStringLiteral("PARAM.db")));
-    const QRect cavities[] = {
-            QRect(QPoint(90, 55), QPoint(275, 220)), QRect(QPoint(370, 55), QPoint(555, 220)),
-            QRect(QPoint(90, 280), QPoint(275, 445)), QRect(QPoint(370, 280), QPoint(555, 445))};
-    for (int detection : {0, 1}) {
-        for (const QRect &cavity : cavities) {
-            const int k = regions.addRegion(detection, std::make_unique<ClustomRect>(cavity));
-            regions.setSensitivity(detection, k, 40);
-        }
-    }
+    for (int detection : {0, 1})
+        addCavityRegions(regions, detection);
     QVERIFY(regions.saveRegions(Database::open(QStringLiteral("PARAM.db"))));
     Database::close(QStringLiteral("PARAM.db"));
 }
