@@ -118,7 +118,7 @@ void TestMessageCatalogue::fixedRows_data()
            "%1号カメラ、");
     addRow("AlarmSuffix", Msg::AlarmSuffix,
            " 报警",
-           "Alarm",
+           " Alarm",
            " 報警",
            "アラーム");
     addRow("SystemParameterFileError", Msg::SystemParameterFileError,
