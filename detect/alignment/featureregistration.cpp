@@ -1,8 +1,12 @@
 #include "detect/alignment/featureregistration.h"
 
+#include "detect/alignment/perspectivewarp.h"
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <opencv2/calib3d.hpp>
+#include <opencv2/flann.hpp>
 #include <opencv2/imgproc.hpp>
 #include <set>
 #include <utility>
@@ -41,11 +45,60 @@ cv::Mat greyOf(const cv::Mat &image)
     }
 }
 
-// Randomised k-d trees with the default parameters (4 trees, 32 checks).
-cv::Ptr<cv::FlannBasedMatcher> kdTreeMatcher()
+// Randomised k-d trees with the default parameters (4 trees; searches check 32 leaves).
+std::shared_ptr<cv::flann::Index> kdTrees(const cv::Mat &descriptors)
 {
-    return cv::makePtr<cv::FlannBasedMatcher>(cv::makePtr<cv::flann::KDTreeIndexParams>(),
-                                              cv::makePtr<cv::flann::SearchParams>());
+    return std::make_shared<cv::flann::Index>(descriptors, cv::flann::KDTreeIndexParams());
+}
+
+// The two nearest neighbours of each query: their indexes and squared distances, one row each.
+struct Neighbours
+{
+    explicit Neighbours(int queries)
+        : indices(queries, 2, CV_32S), distances(queries, 2, CV_32F) { }
+
+    cv::Mat indices;
+    cv::Mat distances;
+};
+
+// Searches the rows of queries that rows names and fills the same rows of found. Searches of
+// one index may run side by side: each keeps its state to itself.
+void search(cv::flann::Index &index, const cv::Mat &queries, const cv::Range &rows,
+            Neighbours &found)
+{
+    cv::Mat indices = found.indices.rowRange(rows);
+    cv::Mat distances = found.distances.rowRange(rows);
+    index.knnSearch(queries.rowRange(rows), indices, distances, 2, cv::flann::SearchParams());
+}
+
+// Runs task(0) .. task(count - 1) on the worker threads, each taken up by the next free one.
+template<typename Task>
+void runTasks(int count, const Task &task)
+{
+    cv::parallel_for_(cv::Range(0, count), [&](const cv::Range &range) {
+        for (int i = range.start; i < range.end; ++i)
+            task(i);
+    });
+}
+
+// Part number part of kSearchParts nearly equal parts of rows rows.
+constexpr int kSearchParts = 4;
+cv::Range searchPart(int rows, int part)
+{
+    return {rows * part / kSearchParts, rows * (part + 1) / kSearchParts};
+}
+
+// The nearest neighbour of query row when it is nearer than (1 - 0.4) times the second nearest,
+// else -1. Distances are compared, not their squares, as the matcher always did.
+int distinctNearest(const Neighbours &found, int row, float *distance)
+{
+    const int *index = found.indices.ptr<int>(row);
+    const float *squared = found.distances.ptr<float>(row);
+    if (index[0] < 0 || index[1] < 0)
+        return -1;
+    *distance = std::sqrt(squared[0]);
+    const float ratio = 1.0f - FeatureRegistration::kMatchConfidence;
+    return *distance < ratio * std::sqrt(squared[1]) ? index[0] : -1;
 }
 
 } // namespace
@@ -89,25 +142,41 @@ std::vector<cv::DMatch> FeatureRegistration::matchFeatures(const Features &frame
     // The ratio test needs two neighbours on either side.
     if (!m_templateIndex || frame.descriptors.rows < 2 || m_templateFeatures.descriptors.rows < 2)
         return matches;
-    const float ratio = 1.0f - kMatchConfidence;
-    std::vector<std::vector<cv::DMatch>> nearest;
+    // Both directions are independent searches, cut into parts that the threads share out. The
+    // frame's trees are built while the frame searches the template's, then the template
+    // searches the frame's.
+    const cv::Mat &templateDescriptors = m_templateFeatures.descriptors;
+    Neighbours forward(frame.descriptors.rows);
+    Neighbours backward(templateDescriptors.rows);
+    std::shared_ptr<cv::flann::Index> frameIndex;
+    runTasks(1 + kSearchParts, [&](int task) {
+        if (task == 0) {
+            frameIndex = kdTrees(frame.descriptors);
+            return;
+        }
+        const cv::Range rows = searchPart(frame.descriptors.rows, task - 1);
+        if (!rows.empty())
+            search(*m_templateIndex, frame.descriptors, rows, forward);
+    });
+    runTasks(kSearchParts, [&](int part) {
+        const cv::Range rows = searchPart(templateDescriptors.rows, part);
+        if (!rows.empty())
+            search(*frameIndex, templateDescriptors, rows, backward);
+    });
 
-    std::set<std::pair<int, int>> forward;
-    m_templateIndex->knnMatch(frame.descriptors, nearest, 2);
-    for (const std::vector<cv::DMatch> &pair : nearest) {
-        if (pair.size() < 2 || !(pair[0].distance < ratio * pair[1].distance))
+    std::set<std::pair<int, int>> forwardPairs;
+    float distance = 0.0f;
+    for (int i = 0; i < frame.descriptors.rows; ++i) {
+        const int j = distinctNearest(forward, i, &distance);
+        if (j < 0)
             continue;
-        matches.push_back(pair[0]);
-        forward.emplace(pair[0].queryIdx, pair[0].trainIdx);
+        matches.emplace_back(i, j, distance);
+        forwardPairs.emplace(i, j);
     }
-
-    nearest.clear();
-    kdTreeMatcher()->knnMatch(m_templateFeatures.descriptors, frame.descriptors, nearest, 2);
-    for (const std::vector<cv::DMatch> &pair : nearest) {
-        if (pair.size() < 2 || !(pair[0].distance < ratio * pair[1].distance))
-            continue;
-        if (forward.count({pair[0].trainIdx, pair[0].queryIdx}) == 0)
-            matches.emplace_back(pair[0].trainIdx, pair[0].queryIdx, pair[0].distance);
+    for (int j = 0; j < templateDescriptors.rows; ++j) {
+        const int i = distinctNearest(backward, j, &distance);
+        if (i >= 0 && forwardPairs.count({i, j}) == 0)
+            matches.emplace_back(i, j, distance);
     }
     return matches;
 }
@@ -127,10 +196,7 @@ cv::Mat FeatureRegistration::warpToTemplate(const cv::Mat &frame,
         return frame.clone();
     if (homography)
         *homography = estimate;
-    cv::Mat aligned;
-    cv::warpPerspective(frame, aligned, estimate, frame.size(), cv::INTER_LINEAR,
-                        cv::BORDER_CONSTANT, cv::Scalar::all(0));
-    return aligned;
+    return PerspectiveWarp::warp(frame, estimate);
 }
 
 bool FeatureRegistration::prepareRegistration(const cv::Mat &templateImage,
@@ -146,11 +212,8 @@ bool FeatureRegistration::prepareRegistration(const cv::Mat &templateImage,
     m_scaledMask = scaledBy(mask, m_featureScale);
     m_templateFeatures = extract(grey);
     m_templateIndex.reset();
-    if (m_templateFeatures.descriptors.rows >= 2) {
-        m_templateIndex = kdTreeMatcher();
-        m_templateIndex->add(m_templateFeatures.descriptors);
-        m_templateIndex->train();
-    }
+    if (m_templateFeatures.descriptors.rows >= 2)
+        m_templateIndex = kdTrees(m_templateFeatures.descriptors);
     return int(m_templateFeatures.keypoints.size()) >= kMinimumKeypoints;
 }
 

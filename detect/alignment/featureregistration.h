@@ -2,9 +2,11 @@
 
 #include "detect/alignment/alignmentregion.h"
 
+#include <memory>
 #include <opencv2/core/mat.hpp>
 #include <opencv2/core/types.hpp>
 #include <opencv2/features2d.hpp>
+#include <opencv2/flann/miniflann.hpp>
 #include <vector>
 
 // What one frame alignment did: the number of feature matches with the template and, when the
@@ -78,6 +80,6 @@ private:
     cv::Mat m_scaledMask;
     Features m_templateFeatures;
     // The search index over the template's descriptors, built once per preparation.
-    cv::Ptr<cv::FlannBasedMatcher> m_templateIndex;
+    std::shared_ptr<cv::flann::Index> m_templateIndex;
     RegistrationResult m_lastResult;
 };

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+#include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -52,6 +53,30 @@ QStringList framesOf(const QString &folder, const QString &scene)
     return frames;
 }
 
+// Replaces the value at position of a sysparam row of file.
+bool setField(const QString &row, int position, int value, const QString &file)
+{
+    QStringList values = rowValue(row, file).split(' ');
+    if (position >= values.size())
+        return false;
+    values[position] = QString::number(value);
+    return setRow(row, values.join(' '), file);
+}
+
+// A frame of the mould as the camera sees it after the mould or the camera moved: turned
+// clockwise on screen by degrees about the image's centre, then moved. What comes into view
+// from beyond the edges mirrors the image, as the camera would see more of the machine.
+cv::Mat movedFrame(const cv::Mat &frame, double degrees, const QPoint &move)
+{
+    cv::Mat transform = cv::getRotationMatrix2D(cv::Point2f(frame.cols / 2.0f, frame.rows / 2.0f),
+                                                -degrees, 1.0);
+    transform.at<double>(0, 2) += move.x();
+    transform.at<double>(1, 2) += move.y();
+    cv::Mat moved;
+    cv::warpAffine(frame, moved, transform, frame.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT101);
+    return moved;
+}
+
 } // namespace
 
 // The demo data folder: mould images of one 640 x 512 camera with their templates, and a
@@ -67,11 +92,18 @@ private slots:
     void judgesDemoImages_data();
     void judgesDemoImages();
     void correctsTheMouldsShiftBeforeJudging();
+    void judgesMovedAndTurnedFrames_data();
+    void judgesMovedAndTurnedFrames();
     void reportsImagesItCannotJudge();
     void refusesAFolderWithoutParameters();
 
 private:
+    static bool writeAlignedDemo(const QString &folder, bool angleCorrection,
+                                 bool motionCorrection);
+
     std::unique_ptr<DataFolder> m_folder;
+    // mouldgen's demo with its own regions, by angle and motion correction on or off.
+    std::map<std::pair<bool, bool>, std::unique_ptr<QTemporaryDir>> m_alignedDemos;
 };
 
 void TestMouldCheck::initTestCase()
@@ -186,6 +218,135 @@ void TestMouldCheck::correctsTheMouldsShiftBeforeJudging()
     QCOMPARE(asMoved.at(0).toInt() - asTaken.at(0).toInt(), -7);
     QCOMPARE(asMoved.at(1).toInt() - asTaken.at(1).toInt(), 5);
     QVERIFY2(run.lines[1].value("resultOk").toBool(), qPrintable(movedPath));
+}
+
+// The demo as mouldgen writes it (one 1280 x 1024 camera, --regions) in folder, with angle
+// correction and motion correction (turns of up to 10 degrees) on or off. Angle correction
+// takes its features from the default area, from (W/4, H/4) to the bottom-right corner. Motion
+// correction needs a target of its own in the middle of the image: the default area cannot
+// follow the mould when it moves right and down, and on the empty mould it is then found far off.
+bool TestMouldCheck::writeAlignedDemo(const QString &folder, bool angleCorrection,
+                                      bool motionCorrection)
+{
+    if (!DefaultData::create(folder))
+        return false;
+    QProcess mouldgen;
+    mouldgen.start(QStringLiteral(MOULDGEN), {"--cameras", "1", "--regions", folder});
+    if (!mouldgen.waitForFinished(120000) || mouldgen.exitCode() != 0)
+        return false;
+
+    const QString parameters = QDir(folder).filePath("PARAM.db");
+    if (!setField("system1", 3, motionCorrection ? 0 : -1, parameters)
+        || !setField("system5", 9, 10, parameters) // rotation angle
+        || !setField("system12", 0, angleCorrection ? 1 : 0, parameters))
+        return false;
+    if (!motionCorrection)
+        return true;
+    SystemParameters p;
+    p.positionAreaEnabled = 1;
+    CameraRegionSet regions(0, VisibleCamera, &p);
+    regions.loadRegions(1280, 1024, Database::open(parameters));
+    for (int detection : {0, 1}) {
+        const int target = regions.addRegion(
+                detection, std::make_unique<ClustomRect>(QRect(320, 256, 640, 512)));
+        regions.setFunction(detection, target, PositionFunction);
+    }
+    const bool saved = regions.saveRegions(Database::open(parameters));
+    Database::close(parameters);
+    return saved;
+}
+
+void TestMouldCheck::judgesMovedAndTurnedFrames_data()
+{
+    QTest::addColumn<bool>("angleCorrection");
+    QTest::addColumn<bool>("motionCorrection");
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("detection");
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<QPoint>("move");
+    const struct
+    {
+        const char *name;
+        bool angle;
+        bool motion;
+    } corrections[] = {{"uncorrected", false, false},
+                       {"angle correction", true, false},
+                       {"motion correction", false, true},
+                       {"both", true, true}};
+    const struct
+    {
+        double degrees;
+        QPoint move;
+    } poses[] = {{5.0, {40, -40}}, {-5.0, {-40, 40}}, {0.0, {40, 40}}};
+    for (const auto &correction : corrections) {
+        for (const auto &[scene, detection] : {std::pair<const char *, int>("product", 0),
+                                               std::pair<const char *, int>("empty", 1)}) {
+            for (const auto &pose : poses)
+                QTest::addRow("%s, %s, %.0f degrees, (%d, %d)", correction.name, scene,
+                              pose.degrees, pose.move.x(), pose.move.y())
+                        << correction.angle << correction.motion << scene << detection
+                        << pose.degrees << pose.move;
+        }
+    }
+}
+
+// Every frame of a scene, turned and moved: uncorrected, even the good ones are NG; once the
+// monitor's corrections have put them back, the good ones pass and every fault is still caught.
+void TestMouldCheck::judgesMovedAndTurnedFrames()
+{
+    QFETCH(bool, angleCorrection);
+    QFETCH(bool, motionCorrection);
+    QFETCH(QString, scene);
+    QFETCH(int, detection);
+    QFETCH(double, degrees);
+    QFETCH(QPoint, move);
+
+    std::unique_ptr<QTemporaryDir> &demo = m_alignedDemos[{angleCorrection, motionCorrection}];
+    if (!demo) {
+        demo = std::make_unique<QTemporaryDir>();
+        QVERIFY(writeAlignedDemo(demo->path(), angleCorrection, motionCorrection));
+    }
+    QTemporaryDir movedFolder;
+    QStringList moved;
+    for (const QString &frame : framesOf(demo->path(), scene)) {
+        const cv::Mat original = cv::imread(frame.toStdString(), cv::IMREAD_UNCHANGED);
+        QVERIFY(!original.empty());
+        const QString variant = QFileInfo(frame).dir().dirName();
+        const QString path = movedFolder.filePath(
+                QStringLiteral("%1-%2").arg(variant, QFileInfo(frame).fileName()));
+        QVERIFY(cv::imwrite(path.toStdString(), movedFrame(original, degrees, move)));
+        moved << path;
+    }
+    QVERIFY(moved.size() >= 8);
+
+    const Run run = mouldcheck(
+            QStringList {"--camera", "0", "--detection", QString::number(detection), demo->path()}
+            + moved);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), moved.size());
+    const bool corrected = angleCorrection || motionCorrection;
+    for (const QJsonObject &line : run.lines) {
+        const QString image = QFileInfo(line.value("image").toString()).fileName();
+        const QJsonArray shift = line.value("shift").toArray();
+        const QByteArray what = QStringLiteral("%1: %2 matches, shift (%3, %4), angle %5, "
+                                               "score %6")
+                                        .arg(image)
+                                        .arg(line.value("matches").toInt())
+                                        .arg(shift.at(0).toInt())
+                                        .arg(shift.at(1).toInt())
+                                        .arg(line.value("angle").toDouble())
+                                        .arg(line.value("score").toDouble())
+                                        .toUtf8();
+        QVERIFY2(line.value("resultOk").toBool() == (corrected && image.startsWith("good-")),
+                 what.constData());
+        if (angleCorrection)
+            QVERIFY2(line.value("matches").toInt() >= 4, what.constData());
+        // Without angle correction before it, the target shows the whole turn.
+        if (motionCorrection && !angleCorrection) {
+            QVERIFY2(line.value("score").toDouble() >= 0.1, what.constData());
+            QVERIFY2(qAbs(line.value("angle").toDouble() - degrees) <= 1.0, what.constData());
+        }
+    }
 }
 
 void TestMouldCheck::reportsImagesItCannotJudge()

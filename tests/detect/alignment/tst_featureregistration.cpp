@@ -1,7 +1,10 @@
 #include "detect/alignment/featureregistration.h"
 #include "testscenes.h"
 
+#include <QScopeGuard>
 #include <QtTest>
+#include <opencv2/calib3d.hpp>
+#include <set>
 
 namespace {
 
@@ -42,6 +45,7 @@ private slots:
     void preparation();
     void alignsTurnedFrame_data();
     void alignsTurnedFrame();
+    void matchesAsOpenCvsMatcherBothWays();
     void warpNeedsFourPairsAndAnEstimate_data();
     void warpNeedsFourPairsAndAnEstimate();
     void framesLeftAlone_data();
@@ -166,6 +170,62 @@ void TestFeatureRegistration::alignsTurnedFrame()
     const double after = TestScenes::meanDifference(aligned, scene, middle);
     QVERIFY2(after < 2.0 && after < before / 10,
              qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+}
+
+// The matches are those of OpenCV's FLANN-based matcher, best of the two nearest both ways. The
+// k-d trees are random, grown from the building thread's OpenCV generator; on one thread, with
+// the same seeds, they grow alike, and the matches must be the same ones.
+void TestFeatureRegistration::matchesAsOpenCvsMatcherBothWays()
+{
+    const int threads = cv::getNumThreads();
+    const auto restoreThreads = qScopeGuard([threads] { cv::setNumThreads(threads); });
+    cv::setNumThreads(1);
+    const cv::Mat scene = TestScenes::scene(kCamera);
+    const cv::Mat frame = TestScenes::turned(scene, cv::Point2f(320, 240), 3.0, {12, -8}, 90);
+    FeatureRegistration registration;
+    cv::setRNGSeed(7);
+    QVERIFY(registration.prepareRegistration(scene, {wholeImage(kCamera)}));
+    cv::setRNGSeed(11);
+    registration.alignFrame(frame);
+
+    std::vector<cv::KeyPoint> keypoints;
+    cv::Mat descriptors;
+    cv::SIFT::create(0, 3, 0.04, 10, 1.6)
+            ->detectAndCompute(frame, registration.scaledMask(), keypoints, descriptors);
+    const cv::Mat &templateDescriptors = registration.templateFeatures().descriptors;
+    cv::FlannBasedMatcher templateMatcher;
+    cv::setRNGSeed(7);
+    templateMatcher.add(templateDescriptors);
+    templateMatcher.train();
+    cv::setRNGSeed(11);
+    std::vector<std::vector<cv::DMatch>> forward;
+    std::vector<std::vector<cv::DMatch>> backward;
+    templateMatcher.knnMatch(descriptors, forward, 2);
+    cv::FlannBasedMatcher().knnMatch(templateDescriptors, descriptors, backward, 2);
+
+    std::vector<cv::Point2f> framePoints;
+    std::vector<cv::Point2f> templatePoints;
+    std::set<std::pair<int, int>> pairs;
+    const auto take = [&](const std::vector<cv::DMatch> &nearest, bool fromFrame) {
+        if (nearest.size() < 2 || !(nearest[0].distance < 0.6f * nearest[1].distance))
+            return;
+        const int i = fromFrame ? nearest[0].queryIdx : nearest[0].trainIdx;
+        const int j = fromFrame ? nearest[0].trainIdx : nearest[0].queryIdx;
+        if (!pairs.emplace(i, j).second)
+            return;
+        framePoints.push_back(keypoints[size_t(i)].pt);
+        templatePoints.push_back(registration.templateFeatures().keypoints[size_t(j)].pt);
+    };
+    for (const std::vector<cv::DMatch> &nearest : forward)
+        take(nearest, true);
+    for (const std::vector<cv::DMatch> &nearest : backward)
+        take(nearest, false);
+
+    QCOMPARE(registration.lastResult().matches, int(framePoints.size()));
+    QVERIFY(framePoints.size() > 100);
+    const cv::Mat homography = cv::findHomography(framePoints, templatePoints, cv::RANSAC, 3.0,
+                                                  cv::noArray(), 2000, 0.995);
+    QCOMPARE(cv::norm(registration.lastResult().homography, homography, cv::NORM_INF), 0.0);
 }
 
 void TestFeatureRegistration::warpNeedsFourPairsAndAnEstimate_data()
