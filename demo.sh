@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Builds the monitor, prepares the demo data folder demo/ and runs the monitor in it.
-# Without a display it runs under Xvfb at 1920 x 1080 and saves demo/screenshot.png once the
-# window is up. Options:
-#   --screenshot FILE   also copy the screenshot to FILE, then stop the monitor
+# Without a display it runs under Xvfb at 1920 x 1080 and saves two screenshots into demo/:
+# screenshot.png while the machine runs and the monitor judges its cycles OK, and alarm.png while
+# the part the simulator leaves in the mould (third cycle) holds the alarm. Options:
+#   --screenshot FILE         also copy the running monitor's screenshot to FILE
+#   --alarm-screenshot FILE   also copy the alarm view's screenshot to FILE
+# With either option the demo stops once its screenshots are taken.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
-screenshot_copy=""
+running_copy=""
+alarm_copy=""
 while (($#)); do
   case "$1" in
-    --screenshot) screenshot_copy=$(realpath -m "$2"); shift 2 ;;
-    *) echo "usage: ./demo.sh [--screenshot FILE]" >&2; exit 2 ;;
+    --screenshot) running_copy=$(realpath -m "$2"); shift 2 ;;
+    --alarm-screenshot) alarm_copy=$(realpath -m "$2"); shift 2 ;;
+    *) echo "usage: ./demo.sh [--screenshot FILE] [--alarm-screenshot FILE]" >&2; exit 2 ;;
   esac
 done
 
@@ -33,13 +38,17 @@ stop() {
 }
 trap stop EXIT
 
-# The simulated machine with its IO board; its log goes to demo/mouldsim.log.
+# The simulated machine with its IO board; its log goes to demo/mouldsim.log. The part left in
+# the third cycle keeps the clamp permit withheld until the simulated operator opens the safety
+# door 8 s later and takes it out.
 "$root/build/tools/mouldsim/mouldsim" --link ./ttyIO --idle-levels 0010000000 \
-  --scene-file ./replay/scene.txt --stuck-part-cycle 3 > mouldsim.log 2>&1 &
+  --scene-file ./replay/scene.txt --stuck-part-cycle 3 --operator-ms 8000 > mouldsim.log 2>&1 &
 machine_pid=$!
 for _ in $(seq 50); do [ -L ttyIO ] && break; sleep 0.1; done
 
+headless=""
 if [ -z "${DISPLAY:-}" ]; then
+  headless=1
   display=":$((90 + RANDOM % 100))"
   Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp &
   xvfb_pid=$!
@@ -50,19 +59,50 @@ fi
 "$root/build/app/mouldmonitor" &
 monitor_pid=$!
 
-# The screenshot is taken once the full-screen window is mapped and has painted.
-for _ in $(seq 300); do
-  kill -0 "$monitor_pid" 2>/dev/null || { echo "mouldmonitor ended early" >&2; exit 1; }
-  if xwininfo -root -tree 2>/dev/null | grep -q '"mouldmonitor"'; then break; fi
-  sleep 0.1
-done
-sleep 2
-import -display "$DISPLAY" -window root "$root/demo/screenshot.png"
-echo "Screenshot: $root/demo/screenshot.png"
+# Waits up to a minute until the machine's log has logged a line with text count times.
+wait_for_machine() {
+  local text=$1 count=$2
+  for _ in $(seq 600); do
+    kill -0 "$monitor_pid" 2>/dev/null || { echo "mouldmonitor ended early" >&2; exit 1; }
+    (($(grep -c -- "$text" mouldsim.log || true) >= count)) && return 0
+    sleep 0.1
+  done
+  echo "the machine did not get to \"$text\" ($count) in time; see demo/mouldsim.log" >&2
+  exit 1
+}
 
-if [ -n "$screenshot_copy" ]; then
-  cp "$root/demo/screenshot.png" "$screenshot_copy"
-  exit 0
+# Pixels of the alarm pixels' flash colour in a screenshot.
+cyan_pixels() {
+  convert "$1" -alpha off -fill black +opaque cyan -fill white -opaque cyan \
+    -format "%[fx:int(mean*w*h)]" info:
+}
+
+shoot() {
+  import -display "$DISPLAY" -window root "$root/demo/$1"
+  echo "Screenshot: $root/demo/$1"
+}
+
+if [ -n "$headless$running_copy$alarm_copy" ]; then
+  # Running: two cycles judged OK and the mould closing; the last result is still on show.
+  wait_for_machine "mould closing" 2
+  sleep 0.5
+  shoot screenshot.png
+  # The alarm: the cavity check found the part, the alarm output is on and the clamp permit
+  # withheld. Of two shots half a blink apart the one between two flashes of the alarm pixels is
+  # kept, so that the picture shows the part itself inside its alarm rectangles.
+  wait_for_machine "alarm on" 1
+  sleep 2
+  shoot alarm.png
+  sleep 0.5
+  shoot alarm-other.png
+  if (($(cyan_pixels alarm-other.png) < $(cyan_pixels alarm.png))); then
+    mv alarm-other.png alarm.png
+  else
+    rm alarm-other.png
+  fi
+  [ -n "$running_copy" ] && cp "$root/demo/screenshot.png" "$running_copy"
+  [ -n "$alarm_copy" ] && cp "$root/demo/alarm.png" "$alarm_copy"
+  [ -n "$running_copy$alarm_copy" ] && exit 0
 fi
-echo "The monitor runs on display $DISPLAY; press Ctrl+C to stop it."
+[ -n "$headless" ] && echo "The monitor runs on display $DISPLAY; press Ctrl+C to stop it."
 wait "$monitor_pid"

@@ -16,10 +16,16 @@
 #include "records/operationrecord.h"
 #include "records/savefialimagethread.h"
 #include "remote/modbusmap.h"
+#include "ui/alarmreviewmenu.h"
+#include "ui/camerawgt_datawidget.h"
+#include "ui/camerawgtbox.h"
+#include "ui/helpwidget.h"
 #include "ui/main_menubtnwidget.h"
+#include "ui/menubtnwidget.h"
 #include "ui/monitorview.h"
 #include "ui/toolkit/edit.h"
 #include "ui/toolkit/inputbox.h"
+#include "ui/toolkit/warnbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -200,6 +206,14 @@ void DiVeDuradi::createScreens()
     m_monitor->setIoNames(
             IoNames::forMode(params.detectionMode, ParameterManager::instance().ioNameLines()));
 
+    // Until the area editor brings its menu, the alarm review offers the re-detection and the
+    // help.
+    auto *alarmMenu = new AlarmReviewMenu;
+    m_monitor->menu()->setEditorMenu(alarmMenu);
+    connect(alarmMenu, &AlarmReviewMenu::sigReCheck, this, [this] { m_cycle->ReCheck(); });
+    connect(alarmMenu, &AlarmReviewMenu::sigHelp, this, &DiVeDuradi::SlotHelp);
+    m_help = new HelpWidget(this);
+
     // The settings, area editor, statistics and chart screens join the window later.
     Main_MenuBtnWidget *menu = m_monitor->mainMenu();
     const QString later = QObject::tr("此功能稍后提供");
@@ -224,14 +238,26 @@ void DiVeDuradi::startImageWriterAndCycleTimers()
     m_cycle = new DetectionCycle(*controlPort, parameters(), m_cores, this);
     m_cycle->setQuestion(&m_questions);
     m_cycle->setLoginLevelSource([this] { return m_loginLevel; });
-    m_cycle->setLoginRequest([this](bool force) {
-        if (force || m_loginLevel == 0) {
-            inputbox box(Edit::Numeric, this);
-            connect(&box, &inputbox::loginLevelChanged, this, &DiVeDuradi::setLoginLevel);
-            box.exec();
+    m_cycle->setLoginRequest([this](bool force) { return requestLogin(force); });
+}
+
+bool DiVeDuradi::requestLogin(bool forcePassword)
+{
+    if (!forcePassword) {
+        if (parameters().isPswUsed == 0) {
+            m_loginLevel = 2;
+            return true;
         }
-        return m_loginLevel > 0;
+        if (m_loginLevel > 0)
+            return true;
+    }
+    inputbox box(Edit::Numeric, this);
+    connect(&box, &inputbox::loginLevelChanged, this, [this](int level) {
+        if (level > 0)
+            m_loginLevel = level;
     });
+    // Only a granted level lets the command go on; Cancel leaves whatever level there was.
+    return box.exec() == QDialog::Accepted && box.resultCode() == inputbox::Granted;
 }
 
 void DiVeDuradi::checkRecordDay()
@@ -259,6 +285,13 @@ void DiVeDuradi::connectCycle()
     });
     connect(m_cycle, &DetectionCycle::sigSaveCameraSerials, this,
             [this] { m_cameras->saveCameraSerials(false); });
+    connect(m_cycle, &DetectionCycle::sigRunStatusChanged, this, &DiVeDuradi::followRunStatus);
+    connect(m_cycle, &DetectionCycle::sigRecheckDone, this, &DiVeDuradi::followRecheck);
+    // Sampling ends in the area check, which the area editor closes once the operator has looked
+    // at the new templates. Until the editor is part of the window the new templates are taken
+    // as they are, so that detection does not wait for a screen that never opens.
+    connect(m_cycle, &DetectionCycle::sigAreaCheck, m_cycle, &DetectionCycle::BackTrain,
+            Qt::QueuedConnection);
 
     m_monitor->followCycle(*m_cycle);
     Main_MenuBtnWidget *menu = m_monitor->mainMenu();
@@ -269,17 +302,71 @@ void DiVeDuradi::connectCycle()
 
 void DiVeDuradi::showNotice(const QString &text, bool shown)
 {
-    if (!m_cycleNotice) {
-        m_cycleNotice = new QLabel(this, Qt::Tool | Qt::FramelessWindowHint);
-        m_cycleNotice->setObjectName(QStringLiteral("cycleNotice"));
-        m_cycleNotice->setAlignment(Qt::AlignCenter);
-        m_cycleNotice->setStyleSheet(QStringLiteral("background-color: #F24C3F; color: white;"
-                                                    "font-family: SimHei; font-size: 28px;"));
-        m_cycleNotice->resize(640, 160);
+    // One box per text: the cycle hides the camera and input notices when their cause is gone,
+    // and hiding one must not take another off the screen. The operator may close any of them.
+    Warnbox *box = m_notices.value(text);
+    if (!shown) {
+        if (box)
+            box->hide();
+        return;
     }
-    m_cycleNotice->setText(text);
-    m_cycleNotice->move(mapToGlobal(rect().center()) - m_cycleNotice->rect().center());
-    m_cycleNotice->setVisible(shown);
+    if (!box) {
+        box = new Warnbox(this);
+        box->setMessage(text);
+        m_notices.insert(text, box);
+    }
+    box->show();
+    box->raise();
+}
+
+Warnbox *DiVeDuradi::notice(const QString &text) const
+{
+    Warnbox *box = m_notices.value(text);
+    return box && box->isVisible() ? box : nullptr;
+}
+
+void DiVeDuradi::followRunStatus()
+{
+    const int status = m_cycle->runStatus();
+    if (status == m_monitor->displayMode())
+        return;
+    if (status == DetectionCycle::Alarm)
+        enterAlarmView();
+    else
+        m_monitor->setDisplayMode(status);
+}
+
+void DiVeDuradi::enterAlarmView()
+{
+    // The alarm wants the operator at the cameras: every camera on view, the help closed.
+    m_monitor->cameraBox()->slotChangeCameraLayout(-1);
+    m_help->hide();
+    m_monitor->setDisplayMode(DetectionCycle::Alarm);
+}
+
+void DiVeDuradi::followRecheck(int, bool alarmPersists)
+{
+    CameraWgtBox *box = m_monitor->cameraBox();
+    const int shown = box->selectedCamera();
+    const int count = box->cameraCount();
+    if (!alarmPersists || shown >= count)
+        return;
+    // With one camera on view the operator is taken to the next camera still in alarm.
+    const QList<CameraCore *> &cores = m_cycle->cameras();
+    for (int step = 1; step <= count; ++step) {
+        const int camera = (shown + step) % count;
+        if (camera < cores.size() && box->isCameraEnabled(camera)
+            && !cores.at(camera)->resultOk()) {
+            if (camera != shown)
+                box->slotChangeCameraLayout(camera);
+            return;
+        }
+    }
+}
+
+void DiVeDuradi::SlotHelp()
+{
+    m_help->openAt(HelpWidget::kAlarmPage);
 }
 
 void DiVeDuradi::loadCounters()

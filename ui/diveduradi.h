@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QTimer>
 #include <QWidget>
@@ -7,11 +8,13 @@
 class CameraCore;
 class CameraRegistry;
 class DetectionCycle;
+class HelpWidget;
 class MonitorView;
 class ModbusMap;
 class OperatorQuestion;
 class QLabel;
 class SaveFialImageThread;
+class Warnbox;
 
 // The one main window of the monitor and the owner of everything the cycle needs: camera views,
 // IO link, Modbus server, screens and cycle timers live as long as it does.
@@ -30,15 +33,30 @@ public:
 
     DetectionCycle *cycle() const { return m_cycle; }
     MonitorView *monitorView() const { return m_monitor; }
+    ModbusMap *modbusMap() const { return m_modbus; }
+    HelpWidget *helpWidget() const { return m_help; }
+    // The notice box the cycle keeps up for text, null when none is on screen.
+    Warnbox *notice(const QString &text) const;
+
+    // The login rule of the commands: without password protection a command runs as an
+    // advanced user; otherwise a logged-in operator may, and anybody else gets the password box
+    // (always when forcePassword). True when the command may go on.
+    bool requestLogin(bool forcePassword);
 
 public slots:
     void setLoginLevel(int level) { m_loginLevel = level; }
     void TimerLogout();
     void TimerScreenOff();
+    // Opens the help viewer at its alarm page.
+    void SlotHelp();
 
 private slots:
     void showPortError(const QString &message);
     void showNotice(const QString &text, bool shown);
+    // The display mode follows the cycle's run status: the result display while monitoring,
+    // the alarm review for as long as the alarm lasts.
+    void followRunStatus();
+    void followRecheck(int detection, bool alarmPersists);
 
 private:
     QTimer *createIdleTimer(const QString &name);
@@ -54,6 +72,7 @@ private:
     void connectCycle();
     void loadCounters();
     void publishRunState();
+    void enterAlarmView();
 
     OperatorQuestion &m_questions;
     QLabel *m_notice = nullptr;
@@ -61,7 +80,8 @@ private:
     QList<CameraCore *> m_cores;
     DetectionCycle *m_cycle = nullptr;
     MonitorView *m_monitor = nullptr;
-    QLabel *m_cycleNotice = nullptr;
+    HelpWidget *m_help = nullptr;
+    QHash<QString, Warnbox *> m_notices;
     ModbusMap *m_modbus = nullptr;
     SaveFialImageThread *m_imageWriter = nullptr;
     QTimer *m_logoutTimer = nullptr;
