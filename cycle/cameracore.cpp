@@ -78,6 +78,9 @@ bool CameraCore::evaluate(int detection)
     m_resultOk = m_imageOk = false;
     m_temperatureOk = true;
     m_regionOk[size_t(detection)].fill(true);
+    // The frame judged last time stays out of this result: kept as this NG's alarm image it
+    // would show the operator a picture the verdict was not made on.
+    m_detector->setFrame(detection, cv::Mat());
     if (!m_channel->isConnected()) {
         qWarning("Camera %d is lost: detection %d judged NG", m_camera, detection);
         return false;

@@ -674,17 +674,20 @@ void DetectionCycle::ngReaction(int camera, int detect)
                 setOutput(Clamp, true);
             if (noneLeft)
                 setOutput(AlarmOutput, true);
-        } else if (d == 0) {
-            if (!p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg) {
+        } else if (d == 0 && !p.ejectorPulseOnProductNg) {
+            if (!p.noEjectorControlInProduct) {
                 setOutput(Ejector, true);
                 if (!p.preCutClamp && !p.cutClampOnMouldAlarm && !p.separateDetectionSignals)
                     setOutput(Clamp, true);
-                if (noneLeft)
-                    setOutput(AlarmOutput, true);
-            } else if (p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg && noneLeft) {
-                setOutput(AlarmOutput, true);
             }
-        } else if (noneLeft) {
+            // With these options only the mould-cavity check cuts the clamp, and the alarm
+            // stops the cycle before that check runs: the part that was not ejected would meet
+            // a released clamp for the whole alarm. The product's alarm cuts it instead.
+            if (noneLeft && (p.preCutClamp || p.cutClampOnMouldAlarm))
+                setOutput(Clamp, true);
+            if (noneLeft)
+                setOutput(AlarmOutput, true);
+        } else if (d != 0 && noneLeft) {
             setOutput(AlarmOutput, true);
         }
     }

@@ -18,6 +18,7 @@
 
 #include <QtTest>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -37,6 +38,8 @@ bool applyOptions(SystemParameters &p, const QString &options)
             {"clampPulse", &SystemParameters::clampPulse},
             {"ejectorPulseOnProductNg", &SystemParameters::ejectorPulseOnProductNg},
             {"cutClampAfterMouldOk", &SystemParameters::cutClampAfterMouldOk},
+            {"cutClampOnMouldAlarm", &SystemParameters::cutClampOnMouldAlarm},
+            {"cutEjectorOnProductAlarm", &SystemParameters::cutEjectorOnProductAlarm},
             {"okNgOutputPulses", &SystemParameters::okNgOutputPulses},
             {"debounceTime", &SystemParameters::debounceTime},
             {"inputTimeout", &SystemParameters::inputTimeout},
@@ -58,14 +61,18 @@ bool applyOptions(SystemParameters &p, const QString &options)
             return false;
     }
     // As the parameter loader derives them: a standard machine, or both sides of a two-colour
-    // machine.
+    // or turntable machine.
     const int product = p.productDetectionEnabled ? 1 : 0;
     p.detectionEnabled = {product, 1, 0, 0, 0, 0, 0, 0};
     p.triggerInput[0] = 0;
     p.triggerInput[1] = p.semiAuto ? 2 : 0;
-    if (p.detectionMode == 1) {
+    if (p.detectionMode == 1 || p.detectionMode == 2)
         p.detectionEnabled = {product, 1, product, 1, 0, 0, 0, 0};
+    if (p.detectionMode == 1)
         p.triggerInput[1] = 255;
+    if (p.detectionMode == 2) {
+        p.triggerInput[0] = 255;
+        p.triggerInput[1] = p.semiAuto ? 2 : 255;
     }
     return true;
 }
@@ -83,6 +90,28 @@ public:
 };
 
 const QStringList kTemplateFolders {"cammer11", "cammer12", "cammer13", "cammer14"};
+
+// A replay camera whose frames can come out at half size, as from a camera whose resolution was
+// changed behind the monitor's back.
+class ResizingCamera : public ReplayCamera
+{
+public:
+    using ReplayCamera::ReplayCamera;
+
+    bool grabFrame(cv::Mat &destination) override
+    {
+        cv::Mat frame;
+        if (!ReplayCamera::grabFrame(frame))
+            return false;
+        if (halfSize)
+            cv::resize(frame, destination, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+        else
+            destination = frame;
+        return true;
+    }
+
+    bool halfSize = false;
+};
 
 } // namespace
 
@@ -114,6 +143,7 @@ private:
     BoardFixture m_board;
     std::unique_ptr<ControlPort> m_port;
     std::unique_ptr<CameraChannel> m_channel;
+    ResizingCamera *m_camera = nullptr;
     std::unique_ptr<CameraCore> m_core;
     std::unique_ptr<DetectionCycle> m_cycle;
     QStringList m_tokens;
@@ -230,7 +260,7 @@ bool TestDetectionCycle::build(const QString &options)
         return false;
     m_parameters = p;
     cameraCount = 1;
-    detectionCount = p.detectionMode == 1 ? 4 : 2;
+    detectionCount = p.detectionMode == 1 || p.detectionMode == 2 ? 4 : 2;
 
     QString error;
     if (!m_board.open(&error)) {
@@ -264,7 +294,8 @@ bool TestDetectionCycle::build(const QString &options)
     const QList<CameraDescriptor> found = prototype.enumerate();
     if (found.size() != 1 || found.first().serial != kSerial)
         return false;
-    std::unique_ptr<CameraInterface> camera = prototype.create(found.first());
+    auto camera = std::make_unique<ResizingCamera>(found.first());
+    m_camera = camera.get();
     if (!camera->open())
         return false;
     m_channel = std::make_unique<CameraChannel>(0, std::move(camera), m_parameters);
@@ -326,6 +357,13 @@ bool TestDetectionCycle::runAction(const QString &action)
     }
     if (verb == "steps")
         return waitSteps(arg);
+    if (verb == "frames") {
+        // The camera's frames change size; the cycle grabs one at its next step.
+        const bool half = words.value(1) == "half";
+        m_camera->halfSize = half;
+        return QTest::qWaitFor([&] { return m_channel->frame().cols == (half ? 320 : 640); },
+                               kTimeoutMs);
+    }
     if (verb == "expect" || verb == "expectset") {
         // The listed output changes follow the ones already checked, and nothing else; with
         // expectset in any order (changes committed one after the other in one step may reach
@@ -409,6 +447,10 @@ bool TestDetectionCycle::runAction(const QString &action)
             return AtomicFile::write(marker, "1") && supervise(false);
         return QFile::remove(marker) && supervise(true);
     }
+    if (verb == "ngframes") {
+        // NG frames kept for the area editor: only frames a verdict was made on.
+        return int(m_core->ngFrames(arg).size()) == words.value(2).toInt();
+    }
     if (verb == "corrected") {
         // The detection judged a corrected frame, not the one grabbed.
         const CameraDetector &detector = m_core->detector();
@@ -435,8 +477,11 @@ bool TestDetectionCycle::runAction(const QString &action)
         return count == words.value(2).toInt();
     }
     if (verb == "notice") {
-        const QString wanted = (words.value(2) == "1" ? "+" : "-")
-                + text(words.value(1) == "camera" ? Msg::CameraUnavailable : Msg::NoInputSignal);
+        const QString kind = words.value(1);
+        const QString shown = words.value(2) == "1" ? "+" : "-";
+        const QString wanted = kind == "judged"
+                ? shown + DetectionCycle::tr("Camera %1 could not be judged").arg(1)
+                : shown + text(kind == "camera" ? Msg::CameraUnavailable : Msg::NoInputSignal);
         return QTest::qWaitFor([&] { return m_notices.contains(wanted); }, kTimeoutMs);
     }
     qWarning("unknown action %s", qPrintable(action));
@@ -507,6 +552,28 @@ void TestDetectionCycle::drivesTheMachine_data()
             << "scene good; on 0; expect C+ E+ E-; quiet 2; on 3; expect O5+; expectset C- O5-; "
                "runs 0 1; "
                "runs 3 1; runs 1 0; counted 1 0";
+    QTest::newRow("a frame of the wrong size withholds both permits until a good one passes")
+            << "productDetectionEnabled=1 delay0=1 delay1=2"
+            << "scene good; on 0; expect C+ E+ E- C-; off 0; steps 2; frames half; on 0; "
+               "expect C+ E+ A+; alarm 1; notice judged 1; runs 0 1; ngframes 0 0; on 1; quiet 3; "
+               "alarm 1; off 1; frames full; on 1; expect E- A-; expect C-; alarm 0";
+    QTest::newRow("turntable: each station's signal runs its own pair of detections")
+            << "detectionMode=2 detectionSubMode=2 productDetectionEnabled=1 delay0=1 delay1=3"
+            << "scene good; on 0; expect C+ E+ E- C-; runs 0 1; runs 1 1; off 0; steps 2; on 3; "
+               "expectset C+ E+ O5+; expectset E- O5-; expect C-; runs 2 1; runs 3 1; "
+               "counted 2 0";
+    // The options that move the clamp cut away from the cycle start.
+    QTest::newRow("cut on mould alarm: OK cycles leave the clamp alone, a mould NG cuts it")
+            << "cutClampOnMouldAlarm=1 delay1=1"
+            << "scene good; on 0; runs 1 1; quiet 2; off 0; steps 2; scene stuck-part; on 0; "
+               "expect C+ A+; alarm 1; counted 2 1";
+    QTest::newRow("pre-cut: a product alarm cuts the clamp the stopped mould check would have")
+            << "productDetectionEnabled=1 preCutClamp=3 delay0=1 delay1=15"
+            << "scene stuck-part; on 0; expect E+; expect C+ A+; alarm 1; quiet 3";
+    QTest::newRow("cut ejector on product alarm keeps the clamp cut from the cycle start")
+            << "productDetectionEnabled=1 cutEjectorOnProductAlarm=1 delay0=1 delay1=2"
+            << "scene good; on 0; expect C+ C-; runs 0 1; off 0; steps 2; scene stuck-part; "
+               "on 0; expect C+; expect E+ A+; alarm 1";
     QTest::newRow("corrected frames judge as grabbed ones")
             << "motionCorrection=0 angleCorrectionEnabled=1 delay1=1"
             << "scene good; on 0; expect C+ C-; corrected 1; off 0; steps 2; scene stuck-part; "
@@ -519,8 +586,9 @@ void TestDetectionCycle::drivesTheMachine_data()
             << "delay1=1"
             << "scene good; retrain; state sampling; on 0; expect C+ C-; state running; learned; "
                "off 0; steps 2; on 0; expect C+ C-; runs 1 1";
+    // The watchdog waits long enough that a loaded machine releases the clamp well before.
     QTest::newRow("the no-input watchdog records once")
-            << "delay1=1 inputTimeout=1"
+            << "delay1=1 inputTimeout=3"
             << "scene good; on 0; expect C+ C-; expect C+; notice noinput 1; records noinput 1; "
                "off 0; steps 2; on 0; notice noinput 0; expect C-; records noinput 1";
 }

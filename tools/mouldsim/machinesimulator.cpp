@@ -16,6 +16,19 @@ QString ioName(const char *const *names, int index)
 
 } // namespace
 
+MachineTimings MachineTimings::compressed()
+{
+    MachineTimings timings;
+    timings.injectMs = 20;
+    timings.openMs = 80;
+    timings.ejectDelayMs = 60;
+    timings.ejectMs = 80;
+    timings.closeMs = 20;
+    timings.operatorMs = 100;
+    timings.doorMs = 120;
+    return timings;
+}
+
 MachineSimulator::MachineSimulator(BoardSimulator *board, const MachineTimings &timings,
                                    const MachineScenario &scenario, QObject *parent)
     : QObject(parent), m_board(board), m_timings(timings), m_scenario(scenario), m_phaseTimer(this),

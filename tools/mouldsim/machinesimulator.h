@@ -22,6 +22,15 @@ struct MachineTimings
     int operatorMs = 3000;
     // How long the operator keeps the door open to take the part out.
     int doorMs = 2000;
+
+    // The fastest machine a monitor can follow, for long runs. The phases whose end is an
+    // input edge last several 5 ms board exchanges and a monitor step, so no level is missed;
+    // the phases that begin with a new scene (opening, ejection, the open door) give a camera
+    // at 50 frames a second four frames to show it before the signal that starts its check;
+    // the ejector waits long enough after the mould-open end for the monitor to withhold its
+    // permit. Otherwise the machine waits for the permits, so it never runs ahead of the
+    // monitor.
+    static MachineTimings compressed();
 };
 
 // What happens during a run.

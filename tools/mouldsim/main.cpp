@@ -98,6 +98,9 @@ int main(int argc, char *argv[])
                       QStringLiteral("Write what the cameras see (\"product good\", \"empty "
                                      "stuck-part\", ...) to this file for replay cameras."),
                       QStringLiteral("path")});
+    parser.addOption({QStringLiteral("compressed"),
+                      QStringLiteral("The fastest machine timings a monitor can follow; "
+                                     "times given as options still apply.")});
     parser.addOption({QStringLiteral("noise"),
                       QStringLiteral("Probability (0..1) that an answer is damaged."),
                       QStringLiteral("p"), QStringLiteral("0")});
@@ -112,14 +115,21 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     bool ok = true;
-    MachineTimings timings;
-    timings.injectMs = optionValue(parser, "inject-ms", &ok);
-    timings.openMs = optionValue(parser, "open-ms", &ok);
-    timings.ejectDelayMs = optionValue(parser, "eject-delay-ms", &ok);
-    timings.ejectMs = optionValue(parser, "eject-ms", &ok);
-    timings.closeMs = optionValue(parser, "close-ms", &ok);
-    timings.operatorMs = optionValue(parser, "operator-ms", &ok);
-    timings.doorMs = optionValue(parser, "door-ms", &ok);
+    MachineTimings timings = parser.isSet(QStringLiteral("compressed"))
+            ? MachineTimings::compressed()
+            : MachineTimings();
+    // A time given on the command line wins over the preset.
+    const auto timing = [&](const char *name, int *field) {
+        if (parser.isSet(QLatin1String(name)))
+            *field = optionValue(parser, name, &ok);
+    };
+    timing("inject-ms", &timings.injectMs);
+    timing("open-ms", &timings.openMs);
+    timing("eject-delay-ms", &timings.ejectDelayMs);
+    timing("eject-ms", &timings.ejectMs);
+    timing("close-ms", &timings.closeMs);
+    timing("operator-ms", &timings.operatorMs);
+    timing("door-ms", &timings.doorMs);
     MachineScenario scenario;
     scenario.cycles = optionValue(parser, "cycles", &ok);
     scenario.stuckPartCycle = optionValue(parser, "stuck-part-cycle", &ok);
