@@ -654,7 +654,7 @@ void DetectionCycle::RunAlgorithm(int camera, int detect)
         // Nothing was judged: the permit the detection guards stays withheld and the NG
         // reaction below raises the alarm as for a fault.
         setOutput(Clamp, true);
-        emit sigNotice(tr("Camera %1 could not be judged").arg(camera + 1), true);
+        emit sigNotice(QObject::tr("%1号相机无法判定").arg(camera + 1), true);
     }
     core->detectionPassed[size_t(detect)] = core->resultOk();
     if (!core->resultOk() && !custom)
@@ -1157,7 +1157,7 @@ void DetectionCycle::SlotManualTrig(int detection)
     if (m_settingsOpen || m_areaEditorOpen)
         return;
     if (!storedEnabled(detection)) {
-        emit sigNotice(tr("Warning: this detection is not enabled!"), true);
+        emit sigNotice(QObject::tr("警告：此次检测没有启用！"), true);
         return;
     }
     m_manualTriggerRequest = detection;
@@ -1272,37 +1272,41 @@ void DetectionCycle::OutTimerAlarmPulse()
 
 QString DetectionCycle::runStatusText(int camera) const
 {
-    static const char *const standardNames[] = {QT_TR_NOOP("成品"), QT_TR_NOOP("模腔")};
-    static const char *const pairNames[] = {QT_TR_NOOP("左成品"), QT_TR_NOOP("左模腔"),
-                                            QT_TR_NOOP("右成品"), QT_TR_NOOP("右模腔")};
+    static const char *const standardNames[] = {QT_TRANSLATE_NOOP("QObject", "成品"),
+                                                QT_TRANSLATE_NOOP("QObject", "模腔")};
+    static const char *const pairNames[] = {
+            QT_TRANSLATE_NOOP("QObject", "左成品"), QT_TRANSLATE_NOOP("QObject", "左模腔"),
+            QT_TRANSLATE_NOOP("QObject", "右成品"), QT_TRANSLATE_NOOP("QObject", "右模腔")};
     static const char *const customNames[] = {
-            QT_TR_NOOP("一次"), QT_TR_NOOP("二次"), QT_TR_NOOP("三次"), QT_TR_NOOP("四次"),
-            QT_TR_NOOP("五次"), QT_TR_NOOP("六次"), QT_TR_NOOP("七次"), QT_TR_NOOP("八次")};
+            QT_TRANSLATE_NOOP("QObject", "一次"), QT_TRANSLATE_NOOP("QObject", "二次"),
+            QT_TRANSLATE_NOOP("QObject", "三次"), QT_TRANSLATE_NOOP("QObject", "四次"),
+            QT_TRANSLATE_NOOP("QObject", "五次"), QT_TRANSLATE_NOOP("QObject", "六次"),
+            QT_TRANSLATE_NOOP("QObject", "七次"), QT_TRANSLATE_NOOP("QObject", "八次")};
     const int j = m_currentDetection;
     QString name;
     if (m_p.detectionMode == 0 && j >= 0 && j < 2)
-        name = tr(standardNames[j]);
+        name = QObject::tr(standardNames[j]);
     else if (isTwoSided() && j >= 0 && j < 4)
-        name = tr(pairNames[j]);
+        name = QObject::tr(pairNames[j]);
     else if (m_p.detectionMode == 3 && j >= 0 && j < kDetections)
-        name = tr(customNames[j]);
+        name = QObject::tr(customNames[j]);
 
     QString state;
     QString colour = QStringLiteral("#00FF00");
     if (m_cycleState == Sampling) {
-        state = tr("取样中");
+        state = QObject::tr("取样中");
         colour = QStringLiteral("cyan");
     } else if (m_cycleState == Stopped) {
-        state = tr("停止中");
+        state = QObject::tr("停止中");
         colour = QStringLiteral("#FF0000");
     } else if (m_detectionPhase == Counting) {
-        state = tr("检测中");
+        state = QObject::tr("检测中");
     } else if (m_detectionPhase == Evaluated) {
-        state = tr("检测完");
+        state = QObject::tr("检测完");
     } else {
-        state = tr("等待中");
+        state = QObject::tr("等待中");
     }
-    QString line = tr("%1号相机 %2 %3").arg(camera + 1).arg(name, state);
+    QString line = QObject::tr("%1号相机 %2 %3").arg(camera + 1).arg(name, state);
     for (int k = 0; k < kDetections; ++k) {
         if (!m_delayTimers[size_t(k)].isActive())
             continue;

@@ -170,6 +170,10 @@ please delete one before adding!</translation>
         <translation>Camera %1 %2 %3</translation>
     </message>
     <message>
+        <source>%1号相机无法判定</source>
+        <translation>Camera %1 could not be judged</translation>
+    </message>
+    <message>
         <source>成品</source>
         <translation>Product</translation>
     </message>
@@ -336,6 +340,14 @@ please delete one before adding!</translation>
     <message>
         <source>输出%1</source>
         <translation>Output %1</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <translation>Inputs</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Outputs</translation>
     </message>
     <message>
         <source>%1号相机、</source>
@@ -618,6 +630,14 @@ The update is applied after a restart</translation>
     <message>
         <source>相机%1</source>
         <translation>Camera %1</translation>
+    </message>
+    <message>
+        <source>相机%1连接断开</source>
+        <translation>Camera %1 disconnected</translation>
+    </message>
+    <message>
+        <source>相机%1无图像</source>
+        <translation>Camera %1: no image</translation>
     </message>
     <message>
         <source>模板数 %1 / %2   %3</source>

@@ -33,9 +33,9 @@ QString CameraReportForm_Model::toolName(int function)
     case WhiteNumberFunction:
         return ::text(Msg::WhiteNumber);
     case TemperatureFunction:
-        return tr("温度报警");
+        return QObject::tr("温度报警");
     case AngleCorrectionFunction:
-        return tr("角度矫正");
+        return QObject::tr("角度矫正");
     default:
         return ::text(Msg::Defect);
     }
@@ -132,16 +132,16 @@ QVariant CameraReportForm_Model::headerData(int section, Qt::Orientation orienta
         return {};
     switch (section) {
     case NumberColumn:
-        return tr("序号");
+        return QObject::tr("序号");
     case ToolColumn:
-        return tr("检测工具");
+        return QObject::tr("检测工具");
     case LowerColumn:
-        return tr("下限");
+        return QObject::tr("下限");
     case UpperColumn:
-        return tr("上限");
+        return QObject::tr("上限");
     case ValueColumn:
-        return tr("检测值");
+        return QObject::tr("检测值");
     default:
-        return tr("结果");
+        return QObject::tr("结果");
     }
 }

@@ -31,11 +31,11 @@ CameraWgt_DataWidget_Title::CameraWgt_DataWidget_Title(int camera, int cameraCou
             "QPushButton:disabled { background: #4A5560; color: #B0B8C0; }"));
     m_row->setContentsMargins(8, 0, 8, 0);
     m_row->setSpacing(6);
-    auto *name = new QLabel(tr("相机%1").arg(camera + 1), this);
+    auto *name = new QLabel(QObject::tr("相机%1").arg(camera + 1), this);
     name->setObjectName(QStringLiteral("cameraName"));
     m_row->addWidget(name);
     for (int index = 0; index < cameraCount; ++index) {
-        auto *button = new QPushButton(tr("相机%1").arg(index + 1), this);
+        auto *button = new QPushButton(QObject::tr("相机%1").arg(index + 1), this);
         button->setFixedSize(80, 40);
         button->setEnabled(index != camera);
         connect(button, &QPushButton::clicked, this,
@@ -72,8 +72,8 @@ CameraWgt_DataWidget_Title_Normal::CameraWgt_DataWidget_Title_Normal(int camera,
 
 void CameraWgt_DataWidget_Title_Normal::setCounters(int frameRate, int ngCycles, int cycles)
 {
-    m_counters->setText(pair(tr("帧率 "), frameRate) + pair(tr("NG数 "), ngCycles)
-                        + pair(tr("总数 "), cycles));
+    m_counters->setText(pair(QObject::tr("帧率 "), frameRate) + pair(QObject::tr("NG数 "), ngCycles)
+                        + pair(QObject::tr("总数 "), cycles));
 }
 
 void CameraWgt_DataWidget_Title_Normal::setRunStatus(const QString &richText)

@@ -91,7 +91,7 @@ void CameraWgtBox::slotChangeCameraLayout(int index)
     if (index >= 0 && !isCameraEnabled(index)) {
         auto *box = new Warnbox(window());
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setMessage(tr("此相机未启用！"));
+        box->setMessage(QObject::tr("此相机未启用！"));
         box->open();
         return;
     }

@@ -274,8 +274,8 @@ void CammerWidget::paintEvent(QPaintEvent *)
         painter.setFont(font);
         const bool lost = m_source.channel && !m_source.channel->isConnected();
         painter.drawText(rect(), Qt::AlignCenter,
-                         lost ? tr("相机%1连接断开").arg(m_camera + 1)
-                              : tr("相机%1无图像").arg(m_camera + 1));
+                         lost ? QObject::tr("相机%1连接断开").arg(m_camera + 1)
+                              : QObject::tr("相机%1无图像").arg(m_camera + 1));
         return;
     }
 

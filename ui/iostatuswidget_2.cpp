@@ -17,8 +17,8 @@ IOStatusWidget_2::IOStatusWidget_2(QWidget *parent) : QWidget(parent)
         label->setStyleSheet(QStringLiteral("color: white; font-family: SimHei; font-size: 16px;"));
         return label;
     };
-    grid->addWidget(caption(tr("输入")), 0, 0);
-    grid->addWidget(caption(tr("输出")), 0, IoNames::kCount + 1);
+    grid->addWidget(caption(QObject::tr("输入")), 0, 0);
+    grid->addWidget(caption(QObject::tr("输出")), 0, IoNames::kCount + 1);
     for (int n = 0; n < IoNames::kCount; ++n) {
         m_inputs[size_t(n)] = new IOWidget_Item(this);
         m_outputs[size_t(n)] = new IOWidget_Item(this);
@@ -47,8 +47,8 @@ void IOStatusWidget_2::setNames(const IoNames &names)
         const QString number = QString::number(n + 1);
         const QString &in = names.inputs.at(size_t(n));
         const QString &out = names.outputs.at(size_t(n));
-        m_inputs[size_t(n)]->setName(in.isEmpty() ? tr("输入%1").arg(number) : in);
-        m_outputs[size_t(n)]->setName(out.isEmpty() ? tr("输出%1").arg(number) : out);
+        m_inputs[size_t(n)]->setName(in.isEmpty() ? QObject::tr("输入%1").arg(number) : in);
+        m_outputs[size_t(n)]->setName(out.isEmpty() ? QObject::tr("输出%1").arg(number) : out);
     }
 }
 

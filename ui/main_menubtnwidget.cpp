@@ -30,8 +30,9 @@ QString detectionName(int detection)
 } // namespace
 
 Main_MenuBtnWidget::Main_MenuBtnWidget(QWidget *parent)
-    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_multiTrigger(new QPushButton(tr("抓拍"))),
-      m_triggerChoice(new QComboBox), m_multiRow(new QWidget(this))
+    : QWidget(parent), m_layout(new QVBoxLayout(this)),
+      m_multiTrigger(new QPushButton(QObject::tr("抓拍"))), m_triggerChoice(new QComboBox),
+      m_multiRow(new QWidget(this))
 {
     static const bool iconsRegistered = (registerMenuIcons(), true);
     Q_UNUSED(iconsRegistered)

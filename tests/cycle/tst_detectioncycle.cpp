@@ -480,7 +480,7 @@ bool TestDetectionCycle::runAction(const QString &action)
         const QString kind = words.value(1);
         const QString shown = words.value(2) == "1" ? "+" : "-";
         const QString wanted = kind == "judged"
-                ? shown + DetectionCycle::tr("Camera %1 could not be judged").arg(1)
+                ? shown + QObject::tr("%1号相机无法判定").arg(1)
                 : shown + text(kind == "camera" ? Msg::CameraUnavailable : Msg::NoInputSignal);
         return QTest::qWaitFor([&] { return m_notices.contains(wanted); }, kTimeoutMs);
     }
