@@ -29,6 +29,16 @@ cv::Mat ellipse(int size)
     return cv::getStructuringElement(cv::MORPH_ELLIPSE, {size, size});
 }
 
+// The filter of a region's work image. Beyond the region's rectangle there are no alarm pixels:
+// OpenCV's default border would count them as set while eroding, so that a line thinner than
+// the kernel survived wherever it touched the rectangle's edge, and the result of a region
+// depended on where its edges were drawn.
+void openAlarms(const cv::Mat &work, cv::Mat &opened, int size)
+{
+    cv::morphologyEx(work, opened, cv::MORPH_OPEN, ellipse(size), cv::Point(-1, -1), 1,
+                     cv::BORDER_CONSTANT, cv::Scalar(0));
+}
+
 // The part of a region's mask that lies over r, the region's rectangle clipped to the image.
 cv::Mat maskPart(const Region &region, const cv::Rect &r)
 {
@@ -391,7 +401,7 @@ bool CameraDetector::judgeDetection(int detection)
             // An empty work image opens to nothing: no alarm pixels, no blobs.
             int total = 0;
             if (alarmed) {
-                cv::morphologyEx(m_work, m_opened, cv::MORPH_OPEN, ellipse(openingSize(region)));
+                openAlarms(m_work, m_opened, openingSize(region));
                 m_opened.copyTo(m_alarmMap(r));
                 m_alarmedRects.push_back(r);
                 std::vector<std::vector<cv::Point>> contours;
@@ -470,7 +480,7 @@ bool CameraDetector::previewRegion(int detection, int index)
         return false;
 
     if (bandWork(region, greyOf(frame(r)), regionValid(detection, index, region, r), m_work)) {
-        cv::morphologyEx(m_work, m_opened, cv::MORPH_OPEN, ellipse(openingSize(region)));
+        openAlarms(m_work, m_opened, openingSize(region));
         m_opened.copyTo(m_previewOverlay(r));
         std::vector<std::vector<cv::Point>> contours;
         cv::findContours(m_opened, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);

@@ -126,6 +126,8 @@ private slots:
     void blackAndWhiteAreas();
     void defectVerdictFollowsTheNgImageSetting_data();
     void defectVerdictFollowsTheNgImageSetting();
+    void regionEdgesFilterLikeCleanSurroundings_data();
+    void regionEdgesFilterLikeCleanSurroundings();
     void similarityScore_data();
     void similarityScore();
     void temperatureRegions_data();
@@ -421,6 +423,51 @@ void TestCameraDetector::defectVerdictFollowsTheNgImageSetting()
     camera.prepare();
     QCOMPARE(camera.judge(with(flat(100), cv::Rect(20, 20, 11, 11), 200)), ok);
     QCOMPARE(camera.detector.regionResult(0, 0), showAll ? 98 : 100); // corners opened away
+}
+
+void TestCameraDetector::regionEdgesFilterLikeCleanSurroundings_data()
+{
+    QTest::addColumn<QRect>("region");
+    QTest::addColumn<cv::Rect>("blob");
+    QTest::addColumn<bool>("alarms");
+
+    // A line thinner than the filter is noise wherever a region's edge lies; a blob the filter
+    // keeps counts only with its part inside the region.
+    const cv::Rect line(10, 20, 40, 3);
+    QTest::newRow("3-pixel line inside") << kWhole << line << false;
+    QTest::newRow("3-pixel line along the top edge")
+            << QRect(QPoint(3, 20), QPoint(60, 44)) << line << false;
+    QTest::newRow("3-pixel line along the bottom edge")
+            << QRect(QPoint(3, 3), QPoint(60, 22)) << line << false;
+    QTest::newRow("3-pixel line along the left edge")
+            << QRect(QPoint(20, 3), QPoint(60, 44)) << cv::Rect(20, 5, 3, 35) << false;
+    QTest::newRow("blob cut by the top edge")
+            << QRect(QPoint(3, 18), QPoint(60, 44)) << cv::Rect(20, 14, 11, 11) << true;
+}
+
+void TestCameraDetector::regionEdgesFilterLikeCleanSurroundings()
+{
+    QFETCH(QRect, region);
+    QFETCH(cv::Rect, blob);
+    QFETCH(bool, alarms);
+
+    Camera camera;
+    camera.p.filterSize = 5;
+    const int edged = camera.add(0, region, DefectFunction);
+    const int wide = camera.add(0, kWhole, DefectFunction);
+    for (int k : {edged, wide})
+        camera.regions.setSensitivity(0, k, 25);
+    camera.learn(0, {flat(100)});
+    camera.prepare();
+
+    camera.judge(with(flat(100), blob, 200));
+    const int atEdge = camera.detector.regionResult(0, edged);
+    // The same pixels, with the surroundings the region's edge stands for: nothing else set.
+    const cv::Rect inside =
+            blob & cv::Rect(region.x(), region.y(), region.width(), region.height());
+    camera.judge(with(flat(100), inside, 200));
+    QCOMPARE(atEdge, camera.detector.regionResult(0, wide));
+    QCOMPARE(atEdge > 0, alarms);
 }
 
 void TestCameraDetector::similarityScore_data()
