@@ -14,6 +14,7 @@
 #include "base/atomicfile.h"
 #include "base/database.h"
 #include "base/globals.h"
+#include "bench/cpuload.h"
 #include "camera/camerachannel.h"
 #include "camera/replay/replaycamera.h"
 #include "camera/replay/replayfolder.h"
@@ -24,6 +25,7 @@
 #include "demoset.h"
 #include "detect/clustomrect.h"
 #include "mouldimagegenerator.h"
+#include "tests/detect/cavityregions.h"
 #include "tests/params/datafolder.h"
 #include "tools/mouldsim/boardsimulator.h"
 #include "tools/mouldsim/pseudoterminal.h"
@@ -55,32 +57,6 @@ qint64 nowNs()
                    SteadyClock::now().time_since_epoch())
             .count();
 }
-
-// Keeps the cores busy while a benchmark runs.
-class CpuLoad
-{
-public:
-    explicit CpuLoad(int threads)
-    {
-        for (int i = 0; i < threads; ++i) {
-            m_threads.emplace_back([this] {
-                volatile quint64 sink = 0;
-                while (!m_stop)
-                    sink = sink + 1;
-            });
-        }
-    }
-    ~CpuLoad()
-    {
-        m_stop = true;
-        for (std::thread &thread : m_threads)
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop {false};
-    std::vector<std::thread> m_threads;
-};
 
 // Runs the GUI thread's event loop until done() holds or ten seconds have passed.
 template<typename Done>
@@ -151,14 +127,7 @@ bool copyProductTemplates(QString *error)
 
 SystemParameters cycleParameters()
 {
-    SystemParameters p;
-    p.defectAlgorithmEnabled = 1;
-    p.filterSize = 5;
-    p.alarmArea = 30;
-    p.maxTemplates = 2;
-    p.exposeTime.fill(30);
-    p.adjustPlus.fill(32);
-    p.motionCorrection = -1;
+    SystemParameters p = cavityJudgingParameters();
     // Semi-automatic: the product detection at the mould-open end, the mould detection at the
     // ejector back end, so that the ejector is released by the product detection alone.
     p.productDetectionEnabled = 1;

@@ -9,6 +9,7 @@
 // reports median, p99 and max in milliseconds, the reference's median, and `ratio`: our median
 // divided by the reference's.
 
+#include "bench/cpuload.h"
 #include "cycle/controlport.h"
 #include "tools/mouldsim/boardsimulator.h"
 #include "tools/mouldsim/pseudoterminal.h"
@@ -39,32 +40,6 @@ qint64 nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
             .count();
 }
-
-// Keeps the cores busy while a benchmark runs.
-class CpuLoad
-{
-public:
-    explicit CpuLoad(int threads)
-    {
-        for (int i = 0; i < threads; ++i) {
-            m_threads.emplace_back([this] {
-                volatile quint64 sink = 0;
-                while (!m_stop)
-                    sink = sink + 1;
-            });
-        }
-    }
-    ~CpuLoad()
-    {
-        m_stop = true;
-        for (std::thread &thread : m_threads)
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> m_stop {false};
-    std::vector<std::thread> m_threads;
-};
 
 // Times of events from other threads, taken one at a time.
 class Events

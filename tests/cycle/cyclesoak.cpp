@@ -192,14 +192,7 @@ int main(int argc, char *argv[])
 
     // Semi-automatic: the product check at the mould-open end, the mould check at the ejector
     // back end, both without delay; the machine waits for each permit they give.
-    SystemParameters p;
-    p.defectAlgorithmEnabled = 1;
-    p.filterSize = 5;
-    p.alarmArea = 30;
-    p.maxTemplates = 2;
-    p.exposeTime.fill(30);
-    p.adjustPlus.fill(32);
-    p.motionCorrection = -1;
+    SystemParameters p = cavityJudgingParameters();
     p.productDetectionEnabled = 1;
     p.semiAuto = 1;
     p.trigInDelay[0] = 0;

@@ -246,16 +246,9 @@ void TestDetectionCycle::cleanup()
 
 bool TestDetectionCycle::build(const QString &options)
 {
-    SystemParameters p;
-    p.defectAlgorithmEnabled = 1;
-    p.filterSize = 5;
-    p.alarmArea = 30;
-    p.maxTemplates = 2;
-    p.exposeTime.fill(30);
-    p.adjustPlus.fill(32);
+    SystemParameters p = cavityJudgingParameters();
     p.ngImageRecords = 1;
     p.okImageRecords = 1;
-    p.motionCorrection = -1; // off
     if (!applyOptions(p, options))
         return false;
     m_parameters = p;

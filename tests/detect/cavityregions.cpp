@@ -15,3 +15,16 @@ QList<int> addCavityRegions(CameraRegionSet &regions, int detection, int sensiti
     }
     return added;
 }
+
+SystemParameters cavityJudgingParameters()
+{
+    SystemParameters p;
+    p.defectAlgorithmEnabled = 1;
+    p.filterSize = 5;
+    p.alarmArea = 30;
+    p.maxTemplates = 2;
+    p.exposeTime.fill(30);
+    p.adjustPlus.fill(32);
+    p.motionCorrection = -1;
+    return p;
+}
