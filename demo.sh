@@ -23,6 +23,9 @@ scripts/setup.sh
 scripts/prepare-demo.sh "$root/demo"
 
 cd "$root/demo"
+# The simulated machine starts anew with a closed, empty mould: an alarm an earlier demo left
+# active belonged to that machine.
+rm -f alarm.txt
 xvfb_pid=""
 monitor_pid=""
 machine_pid=""

@@ -26,7 +26,9 @@ const QString kEnglishTranslation = QStringLiteral("./Translator/tr_en.qm");
 
 void Startup::configureMessages()
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\n*.info=true\nqt.*.debug=false"));
+    // Qt's own categories trace every repaint at info level: they would fill the log folder.
+    QLoggingCategory::setFilterRules(
+            QStringLiteral("*.debug=true\n*.info=true\nqt.*.debug=false\nqt.*.info=false"));
     qSetMessagePattern(QStringLiteral("(%{time hh:mm:ss.zzz}): %{message}"));
     qDebug("程序启动");
     qDebug("这是调试输出");
@@ -103,17 +105,10 @@ bool Startup::loadParameters()
     ParameterManager &manager = ParameterManager::instance();
     ParameterStatus status = manager.initialize();
     if (status == ParameterStatus::ParameterFileError) {
-        // Never run on made-up values: the operator either takes the default copy or the
-        // monitor stops here. The default copy is offered once, so no restart loop can form.
+        // Never run on made-up values: the operator either takes the best copy offered or the
+        // monitor stops here. It is offered once, so no restart loop can form.
         qCritical("The parameter database cannot be used");
-        if (!m_questions.confirm(text(Msg::SystemParameterFileError)))
-            return false;
-        QString error;
-        if (!manager.restoreDefaultParameters(&error)) {
-            qCritical("The default parameters cannot be restored: %s", qUtf8Printable(error));
-            return false;
-        }
-        status = manager.initialize();
+        status = manager.recoverParameterFile(m_questions);
     }
     return status == ParameterStatus::Ready;
 }

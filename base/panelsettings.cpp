@@ -29,3 +29,12 @@ QString PanelSettings::backlightControlFile()
                  QStringLiteral("/sys/class/backlight/intel_backlight/bl_power"))
             .toString();
 }
+
+int PanelSettings::logFolderLimitMegabytes()
+{
+    constexpr int kDefaultMegabytes = 300;
+    bool ok = false;
+    const int megabytes =
+            value(QStringLiteral("logFolderLimitMB"), kDefaultMegabytes).toString().toInt(&ok);
+    return ok && megabytes > 0 ? megabytes : kDefaultMegabytes;
+}

@@ -18,4 +18,6 @@ public:
     static bool panelMode();
     static QString gpioLibrary();
     static QString backlightControlFile();
+    // Most the log folder may hold, in MB; a value that is not a positive number gives the default.
+    static int logFolderLimitMegabytes();
 };

@@ -60,6 +60,8 @@ public:
     bool regionOk(int detection, int index) const;
     // Every flag OK, every region's measured value 0.
     void resetResults();
+    // NG without a judged frame: the camera's part in an alarm an earlier run left active.
+    void markNg() { m_resultOk = m_imageOk = false; }
 
     // Per detection: passed in this cycle, and a template sample still to be taken.
     std::array<bool, kDetections> detectionPassed {};

@@ -18,7 +18,11 @@ ControlPort::ControlPort(const IoPortSettings &portSettings, const IoEncoding &e
     connect(m_thread, &IOThread::sigBoardResponding, this, &ControlPort::sigBoardResponding);
     connect(m_thread, &IOThread::sigPortOpenFailed, this,
             [this] { emit sigPortError(text(Msg::IoInitializationFailed)); });
+    // The permits a previous run gave are not this run's to give: the first frames the board
+    // receives withhold them.
     resetOutputs();
+    setOutput(IoEncoding::kClampOutput, true);
+    setOutput(IoEncoding::kEjectorOutput, true);
     commitOutputs();
 }
 
@@ -76,6 +80,19 @@ void ControlPort::handleSafetyDoor()
         setOutput(IoEncoding::kAlarmOutput, false);
     commitOutputs();
     m_doorOpened = true;
+}
+
+bool ControlPort::inputsReported() const
+{
+    return m_thread->inputsReported();
+}
+
+void ControlPort::takeInputLevels()
+{
+    m_inputCopy = m_encoding.substitutedInputs(m_thread->inputWord());
+    for (int n = 0; n < kEdgeInputs; ++n)
+        m_previousInputLevel[size_t(n)] = isInputActive(n);
+    m_previousDoorLevel = isInputActive(kSafetyDoorInput);
 }
 
 bool ControlPort::isInputActive(int n) const

@@ -23,7 +23,8 @@ public:
     static constexpr int kEdgeInputs = 8;
     static constexpr int kSafetyDoorInput = 1;
 
-    // Sets every output idle and commits; nothing reaches the board before start().
+    // Commits a word with every output idle but the clamp and ejector permits, which stay
+    // withheld until the cycle has judged the mould; nothing reaches the board before start().
     ControlPort(const IoPortSettings &portSettings, const IoEncoding &encoding,
                 QObject *parent = nullptr);
     // Stops the IO thread, which closes the port.
@@ -43,7 +44,12 @@ public:
     // True once for each rising edge of input n (0..7), judged on the newest reported word.
     // On standard machines it also notices the safety door opening (see doorOpened()).
     bool takeInputEdge(int n);
-    // Input n in the word taken by the last takeInputEdge().
+    // The board has reported its inputs at least once since start().
+    bool inputsReported() const;
+    // Takes the newest reported word as every input's previous level, so that a level the
+    // machine already had when the link started is not taken for an edge.
+    void takeInputLevels();
+    // Input n in the word taken by the last takeInputEdge() or takeInputLevels().
     bool isInputActive(int n) const;
     // The physical level of output n in the word being built, for the IO display.
     bool outputLevel(int n) const;

@@ -13,6 +13,7 @@
 #include "records/cyclecounters.h"
 #include "records/imagearchive.h"
 #include "records/operationrecord.h"
+#include "records/storedalarm.h"
 
 #include <QtDebug>
 
@@ -93,8 +94,137 @@ DetectionCycle::~DetectionCycle() = default;
 
 void DetectionCycle::start()
 {
-    StartDetect();
+    startDetect(true, true);
+    if (const std::optional<StoredAlarm> alarm = StoredAlarm::load())
+        restoreAlarm(*alarm);
+    m_startup = Startup::WaitingForBoard;
     m_runTimer.start(5);
+}
+
+bool DetectionCycle::startupStep(int newFrames)
+{
+    if (m_startup == Startup::WaitingForBoard) {
+        if (!m_port.inputsReported())
+            return false;
+        // Levels the machine already had are where it stands, not edges: a mould open at start
+        // is judged by the check below instead of starting a cycle whose product check would
+        // find the parts gone, and a closed door is no re-check.
+        m_port.takeInputLevels();
+        const bool checkDue = m_cycleState == Running && m_runStatus != Alarm
+                && !m_p.okNgOutputPulses && !isCustomProcess() && mouldOpen();
+        if (!checkDue) {
+            m_startup = Startup::Done;
+            return true;
+        }
+        m_startup = Startup::WaitingForFrames;
+        m_startupFrames = 0;
+        m_startupWait.start();
+        for (CameraCore *core : qAsConst(m_cameras)) {
+            if (m_p.externalTrigger)
+                core->channel()->camera()->softTrigger();
+        }
+        return false;
+    }
+    if (m_startup == Startup::WaitingForFrames) {
+        m_startupFrames |= newFrames;
+        const int all = (1 << m_cameras.size()) - 1;
+        if ((m_startupFrames & all) != all && !m_startupWait.hasExpired(kStartupFrameWaitMs))
+            return false;
+        m_startup = Startup::Done;
+        // An operator who stopped detection meanwhile has taken the machine out of its hands.
+        if (m_cycleState == Running)
+            startupCheck();
+        return false;
+    }
+    return true;
+}
+
+bool DetectionCycle::mouldOpen() const
+{
+    // Of the inputs that start a cycle, only these say that the mould has opened; the ejector's
+    // back end, which starts one with separate signals, says nothing about the mould.
+    if (m_p.detectionMode == 2)
+        return (startsCycle(0) && m_port.isInputActive(0))
+                || (startsCycle(3) && m_port.isInputActive(3));
+    return m_port.isInputActive(0);
+}
+
+void DetectionCycle::startupCheck()
+{
+    if (m_p.detectionMode == 2 && !m_port.isInputActive(0))
+        m_sideSelector = 0;
+    const int j = storedIndex(1);
+    if (!m_p.detectionEnabled[size_t(j)])
+        return;
+    // Judged as the door's re-check judges the cavity, and not counted: the machine is somewhere
+    // in a cycle this run did not see begin.
+    m_currentDetection = j;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        m_cameras[c]->detectionPassed[size_t(j)] = false;
+        m_imageSaveState[size_t(c)][size_t(j)] = ResultToRecord;
+        m_pendingCameras[1] |= 1 << c;
+    }
+    bool allOk = true;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        RunAlgorithm(c, j);
+        allOk = allOk && m_cameras[c]->resultOk();
+    }
+    qInfo("Mould open at start: the cavity check found it %s", allOk ? "empty" : "not empty");
+    // An empty cavity has nothing left to eject, so the ejector may move as well.
+    if (allOk && !m_p.noEjectorControlInProduct)
+        setOutput(Ejector, false);
+    CheckNG(true);
+    m_detectionPhase = Evaluated;
+    emit sigRunStatusChanged();
+}
+
+void DetectionCycle::restoreAlarm(const StoredAlarm &alarm)
+{
+    m_currentDetection = alarm.detection;
+    m_sideSelector = alarm.sideSelector;
+    // As at the start of the cycle the alarm stopped, so that a product alarm cleared by its
+    // re-check goes on to the mould-cavity check.
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        for (int k = 0; k < 2; ++k) {
+            if (storedEnabled(storedIndex(k)))
+                m_pendingCameras[size_t(k)] |= 1 << c;
+        }
+    }
+    QList<int> ngCameras;
+    for (int c : alarm.ngCameras) {
+        if (c < m_cameras.size()) {
+            m_cameras[c]->markNg();
+            ngCameras << c;
+        }
+    }
+    setOutput(AlarmOutput, true);
+    commit();
+    enterAlarm(pairIndex(alarm.detection), ngCameras,
+               QObject::tr("程序重新启动，报警仍在：") + cameraListLine(ngCameras));
+}
+
+QList<int> DetectionCycle::uncheckedDetections(int camera) const
+{
+    QList<int> unchecked;
+    if (camera < 0 || camera >= m_cameras.size() || camera >= kCameraPositions
+        || !m_p.cameraEnabled[size_t(camera)])
+        return unchecked;
+    const int count = qMin(detectionCount, kDetections);
+    for (int k = 0; k < count; ++k) {
+        if (m_p.detectionEnabled[size_t(k)] && m_cameras[camera]->regions().regionCount(k) == 0)
+            unchecked << k;
+    }
+    return unchecked;
+}
+
+int DetectionCycle::uncheckedCameras() const
+{
+    int mask = 0;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        if (!uncheckedDetections(c).isEmpty())
+            mask |= 1 << c;
+    }
+    return mask;
 }
 
 bool DetectionCycle::isDelayRunning(int detection) const
@@ -183,7 +313,7 @@ void DetectionCycle::Run()
     if (delayRunning)
         m_recheckRequest = -1;
 
-    for (int n = 0; n < kInputs; ++n) {
+    for (int n = 0; n < kInputs && m_startup != Startup::WaitingForBoard; ++n) {
         // Every edge is taken so that one arriving during a delay is dropped, not kept.
         if (!m_port.takeInputEdge(n) || delayRunning)
             continue;
@@ -195,9 +325,13 @@ void DetectionCycle::Run()
     }
 
     bool allConnected = true;
+    int newFrames = 0;
     for (int c = 0; c < m_cameras.size(); ++c) {
-        if (m_cameras[c]->grabFrame() && p.externalTrigger && m_runStatus != Alarm)
-            m_externalTriggerMask |= 1 << c;
+        if (m_cameras[c]->grabFrame()) {
+            newFrames |= 1 << c;
+            if (p.externalTrigger && m_runStatus != Alarm)
+                m_externalTriggerMask |= 1 << c;
+        }
         allConnected = allConnected && m_cameras[c]->isConnected();
     }
 
@@ -221,12 +355,15 @@ void DetectionCycle::Run()
         emit sigNotice(text(Msg::CameraUnavailable), false);
     }
 
-    if (m_runStatus == Alarm)
-        alarmStep();
-    else if (m_redetectPending)
-        redetectStep();
-    else
-        normalStep();
+    // Until the start is over the permits wait for the first verdict of this run.
+    if (m_startup == Startup::Done || startupStep(newFrames)) {
+        if (m_runStatus == Alarm)
+            alarmStep();
+        else if (m_redetectPending)
+            redetectStep();
+        else
+            normalStep();
+    }
     endStep();
 }
 
@@ -415,7 +552,8 @@ bool DetectionCycle::startsCycle(int input) const
 void DetectionCycle::stampCycleTime()
 {
     const qint64 now = Clock::now().toMSecsSinceEpoch() / 100;
-    m_cycleTime = int(now - m_cycleStartTime);
+    // The first cycle of a run has no period yet.
+    m_cycleTime = m_cycleStartTime > 0 ? int(now - m_cycleStartTime) : 0;
     m_cycleStartTime = now;
 }
 
@@ -947,6 +1085,18 @@ void DetectionCycle::raiseAlarm(int d)
         setOutput(Clamp, true);
         commit();
     }
+    QList<int> ngCameras;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        if (!m_cameras[c]->resultOk())
+            ngCameras << c;
+    }
+    // Kept before anything else happens: from here on a restart must find the alarm again.
+    StoredAlarm {m_currentDetection, m_sideSelector, ngCameras}.save();
+    enterAlarm(d, ngCameras, cameraListLine(ngCameras));
+}
+
+void DetectionCycle::enterAlarm(int d, const QList<int> &ngCameras, const QString &record)
+{
     emit sigWakeScreen();
     emit sigReadRegister(1, d % 2 + 1);
     SetStopDetect();
@@ -954,23 +1104,22 @@ void DetectionCycle::raiseAlarm(int d)
     setRunStatus(Alarm);
     setStatusLed(1, 0);
     setStatusLed(0, 1);
-
-    QList<int> ngCameras;
-    QString line;
-    for (int c = 0; c < m_cameras.size(); ++c) {
-        if (!m_cameras[c]->resultOk()) {
-            ngCameras << c;
-            line += text(Msg::CameraListItem).arg(c + 1);
-        }
-    }
-    line.chop(1);
-    line += text(Msg::AlarmSuffix);
-    OperationRecord::instance().InsertRecord(line);
+    OperationRecord::instance().InsertRecord(record);
     emit sigAlarmRaised(d, ngCameras);
+}
+
+QString DetectionCycle::cameraListLine(const QList<int> &cameras) const
+{
+    QString line;
+    for (int c : cameras)
+        line += text(Msg::CameraListItem).arg(c + 1);
+    line.chop(1);
+    return line + text(Msg::AlarmSuffix);
 }
 
 void DetectionCycle::clearAlarm(int d)
 {
+    StoredAlarm::remove();
     emit sigReadRegister(1, 0);
     setOutput(AlarmOutput, false);
     if (!isCustomProcess())
@@ -1075,14 +1224,14 @@ void DetectionCycle::StartDetect()
     startDetect(false);
 }
 
-void DetectionCycle::startDetect(bool clampWithheld)
+void DetectionCycle::startDetect(bool clampWithheld, bool ejectorWithheld)
 {
     const SystemParameters &p = m_p;
     m_port.resetOutputs();
-    if (p.cutEjectorWhenClamping
+    if (ejectorWithheld || p.cutEjectorWhenClamping
         || (p.separateDetectionSignals && p.cutEjectorAfterProductOk && p.ejectorPulse > 0))
         setOutput(Ejector, true);
-    // A clamp that must stay withheld goes out in the same word as the reset, so the board
+    // A permit that must stay withheld goes out in the same word as the reset, so the board
     // never sees it released in between.
     if (clampWithheld)
         setOutput(Clamp, true);
@@ -1282,14 +1431,15 @@ QString DetectionCycle::runStatusText(int camera) const
             QT_TRANSLATE_NOOP("QObject", "三次"), QT_TRANSLATE_NOOP("QObject", "四次"),
             QT_TRANSLATE_NOOP("QObject", "五次"), QT_TRANSLATE_NOOP("QObject", "六次"),
             QT_TRANSLATE_NOOP("QObject", "七次"), QT_TRANSLATE_NOOP("QObject", "八次")};
-    const int j = m_currentDetection;
-    QString name;
-    if (m_p.detectionMode == 0 && j >= 0 && j < 2)
-        name = QObject::tr(standardNames[j]);
-    else if (isTwoSided() && j >= 0 && j < 4)
-        name = QObject::tr(pairNames[j]);
-    else if (m_p.detectionMode == 3 && j >= 0 && j < kDetections)
-        name = QObject::tr(customNames[j]);
+    const auto name = [this](int j) {
+        if (m_p.detectionMode == 0 && j >= 0 && j < 2)
+            return QObject::tr(standardNames[j]);
+        if (isTwoSided() && j >= 0 && j < 4)
+            return QObject::tr(pairNames[j]);
+        if (m_p.detectionMode == 3 && j >= 0 && j < kDetections)
+            return QObject::tr(customNames[j]);
+        return QString();
+    };
 
     QString state;
     QString colour = QStringLiteral("#00FF00");
@@ -1306,7 +1456,8 @@ QString DetectionCycle::runStatusText(int camera) const
     } else {
         state = QObject::tr("等待中");
     }
-    QString line = QObject::tr("%1号相机 %2 %3").arg(camera + 1).arg(name, state);
+    QString line =
+            QObject::tr("%1号相机 %2 %3").arg(camera + 1).arg(name(m_currentDetection), state);
     for (int k = 0; k < kDetections; ++k) {
         if (!m_delayTimers[size_t(k)].isActive())
             continue;
@@ -1314,5 +1465,15 @@ QString DetectionCycle::runStatusText(int camera) const
             line += QLatin1Char(' ') + QString::number(m_remainingDelay[size_t(k)], 'g', 3);
         break;
     }
-    return QStringLiteral("<font style='color:%1;'>%2</font>").arg(colour, line);
+    line = QStringLiteral("<font style='color:%1;'>%2</font>").arg(colour, line);
+    // A detection without regions passes whatever the camera sees; the panel says so for as
+    // long as it lasts.
+    QStringList unchecked;
+    for (int k : uncheckedDetections(camera))
+        unchecked << name(k);
+    if (!unchecked.isEmpty())
+        line += QStringLiteral(" <font style='color:#F24C3F;'>%1</font>")
+                        .arg(QObject::tr("%1检测没有区域，不检查任何东西")
+                                     .arg(unchecked.join(QLatin1Char('/'))));
+    return line;
 }

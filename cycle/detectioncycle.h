@@ -3,6 +3,7 @@
 #include "detect/detectionreport.h"
 #include "params/systemparameters.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -13,6 +14,7 @@ class CameraCore;
 class ControlPort;
 class CustomIoProcess;
 class OperatorQuestion;
+struct StoredAlarm;
 
 // The detection cycle: follows the machine through each shot from its input signals, schedules
 // the detections with their delays, has every camera judged and turns the results into the
@@ -45,13 +47,19 @@ public:
     static constexpr int kCameraLossStepMs = 500;
     static constexpr int kResultDisplayMs = 2000;
     static constexpr int kWhiteBalanceStep = 50;
+    // How long the check that follows a start waits for a frame of every camera before it
+    // judges what it has (a camera without a frame is NG).
+    static constexpr int kStartupFrameWaitMs = 5000;
 
     // cameras are in screen order; parameters is the live record. Nothing runs before start().
     DetectionCycle(ControlPort &port, const SystemParameters &parameters,
                    QList<CameraCore *> cameras, QObject *parent = nullptr);
     ~DetectionCycle() override;
 
-    // StartDetect and the first step 5 ms later.
+    // StartDetect with both permits withheld, and the first step 5 ms later. Nothing judged
+    // before this start counts: an alarm the previous run left active holds the machine again,
+    // and otherwise the permits wait for a verdict of this run. When the board first reports
+    // the mould open, the mould-cavity check judges it at once.
     void start();
 
     // What the cycle asks the operator.
@@ -73,7 +81,16 @@ public:
     int sideSelector() const { return m_sideSelector; }
     double remainingDelay(int detection) const { return m_remainingDelay.at(size_t(detection)); }
     bool isDelayRunning(int detection) const;
+    // Tenths of a second between the last two cycle starts; 0 before the second one.
     int cycleTime() const { return m_cycleTime; }
+    // From start() until the board's inputs are known and, with the mould open, until the
+    // check that follows the start has judged it.
+    bool isStarting() const { return m_startup != Startup::Done; }
+    // Bit c: camera c is enabled and one of its enabled detections has no region, so that
+    // detection passes whatever the camera sees.
+    int uncheckedCameras() const;
+    // The enabled detections of a camera that have no region.
+    QList<int> uncheckedDetections(int camera) const;
     // An accepted edge of input n waits for its confirmation (debounce).
     bool isInputConfirming(int input) const { return m_inputTimers.at(size_t(input)).isActive(); }
     // Steps run since construction.
@@ -138,9 +155,16 @@ signals:
     void sigDetectionJudged(const DetectionReport &report);
 
 private:
+    enum class Startup { WaitingForBoard, WaitingForFrames, Done };
+
     void endStep();
-    // StartDetect, the clamp withheld in the same commit when asked.
-    void startDetect(bool clampWithheld);
+    // StartDetect, the permits asked for withheld in the same commit.
+    void startDetect(bool clampWithheld, bool ejectorWithheld = false);
+    // The steps between start() and the first verdict; false when the step ends here.
+    bool startupStep(int newFrames);
+    bool mouldOpen() const;
+    void startupCheck();
+    void restoreAlarm(const StoredAlarm &alarm);
     bool anyDelayRunning() const;
     bool isCustomProcess() const;
     bool isTwoSided() const;
@@ -161,6 +185,9 @@ private:
     // Applies the per-camera NG reaction after camera c was judged on detection detect.
     void ngReaction(int camera, int detect);
     void raiseAlarm(int d);
+    // The alarm state, entered by a raised or a restored alarm; record is its record line.
+    void enterAlarm(int d, const QList<int> &ngCameras, const QString &record);
+    QString cameraListLine(const QList<int> &cameras) const;
     void clearAlarm(int d);
     void showResult(bool ok);
     void countResult(int d, bool ok, bool isClearNG);
@@ -213,6 +240,10 @@ private:
     bool m_redrawAfterAutoUpdate = false;
     bool m_inStep = false;
     bool m_outputsChangedInStep = false;
+    Startup m_startup = Startup::Done;
+    // Cameras that delivered a frame since the board's inputs became known.
+    int m_startupFrames = 0;
+    QElapsedTimer m_startupWait;
 
     QTimer m_runTimer;
     std::array<QTimer, kDetections> m_delayTimers;

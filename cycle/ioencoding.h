@@ -16,6 +16,8 @@ struct IoEncoding
     static constexpr int kOutputs = 10;
     static constexpr int kSpareOutput = 3;
     static constexpr int kSpareInput = 3;
+    static constexpr int kClampOutput = 0;
+    static constexpr int kEjectorOutput = 1;
     static constexpr int kAlarmOutput = 2;
 
     std::array<int, kOutputs> outputInitialState {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};

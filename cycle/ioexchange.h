@@ -13,7 +13,7 @@
 // Each loop sends one request: an input poll, or every 200th and 210th loop a request for the
 // first or second group of board values. A loop that follows an input report first sends the
 // committed outputs, so a board that lost a frame or restarted drives the right outputs again
-// within one loop.
+// within one loop; so does the very first loop.
 class IoExchange
 {
 public:
@@ -50,7 +50,9 @@ private:
     IoFrameDecoder m_decoder;
     int m_pollCounter = 0;
     int m_boardValueIndex = 0;
-    bool m_answerReport = false;
+    // The first loop sends the outputs before anything else, so the board drives the host's
+    // word, not whatever it held, from the moment the link starts.
+    bool m_answerReport = true;
     std::array<qint32, kBoardValueSlots> m_boardValues {};
     Counters m_counters;
 };

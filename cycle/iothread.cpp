@@ -45,6 +45,7 @@ void IOThread::startPolling()
     if (isRunning())
         return;
     m_stopRequested = false;
+    m_inputsReported = false;
     start();
 }
 
@@ -220,6 +221,7 @@ void IOThread::storeInputWord(quint16 word)
         changed = word != m_inputWord;
         m_inputWord = word;
     }
+    m_inputsReported = true;
     if (changed)
         emit sigIOChange();
 }

@@ -38,6 +38,8 @@ public:
     void setCommittedOutputs(quint32 word);
     quint32 committedOutputs() const;
     quint16 inputWord() const;
+    // The board has reported its inputs since the thread started.
+    bool inputsReported() const { return m_inputsReported; }
 
 signals:
     // The board reported an input word that differs from the stored one; the new word is
@@ -67,6 +69,7 @@ private:
 
     const IoPortSettings m_settings;
     std::atomic<bool> m_stopRequested {false};
+    std::atomic<bool> m_inputsReported {false};
     // Monotonic milliseconds of the last refresh, immune to changes of the wall clock.
     std::atomic<qint64> m_watchdogStamp {0};
     QMutex m_pauseMutex;

@@ -165,7 +165,12 @@ QList<int> CameraRegionSet::loadRegions(int width, int height, QSqlDatabase data
 
 bool CameraRegionSet::saveRegions(QString *error) const
 {
-    return saveRegions(ParameterManager::instance().parameterDatabase(), error);
+    ParameterManager &manager = ParameterManager::instance();
+    if (!saveRegions(manager.parameterDatabase(), error))
+        return false;
+    // The plant's regions are what a damaged database must be restored with.
+    manager.keepGoodCopy();
+    return true;
 }
 
 bool CameraRegionSet::saveRegions(QSqlDatabase database, QString *error) const

@@ -297,7 +297,11 @@ bool ParameterGroups::finishRestore()
         const QString staged = inFolder(kNew, item);
         if (!exists(staged))
             continue;
-        if (item == ParameterManager::parameterFile() && !m_files.removeTree(item + kJournalSuffix))
+        // The last good copy belongs to the set being replaced: restored after damage, it would
+        // bring the old mould's settings back.
+        if (item == ParameterManager::parameterFile()
+            && (!m_files.removeTree(item + kJournalSuffix)
+                || !m_files.removeTree(ParameterManager::goodCopyFile())))
             return false;
         if (exists(item) && !m_files.removeTree(item))
             return false;

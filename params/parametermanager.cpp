@@ -1,8 +1,11 @@
 #include "params/parametermanager.h"
 
 #include "base/atomicfile.h"
+#include "base/clock.h"
 #include "base/database.h"
 #include "base/globals.h"
+#include "base/messagecatalogue.h"
+#include "base/operatorquestion.h"
 #include "base/systemcommands.h"
 #include "params/parameterfiles.h"
 #include "params/parametergroups.h"
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <unistd.h>
 
 namespace {
 
@@ -145,6 +149,27 @@ bool storeValue(QSqlQuery &query, const QString &key, const QString &value, QStr
                           {key, value}, error);
 }
 
+bool writeRows(QSqlDatabase database, const QMap<QString, QString> &values, QString *error)
+{
+    Transaction transaction(database);
+    if (!transaction.isActive()) {
+        if (error)
+            *error = database.lastError().text();
+        return false;
+    }
+    QSqlQuery query(database);
+    for (const QString &key : ParameterRows::saveOrder()) {
+        if (!storeValue(query, key, values.value(key), error))
+            return false;
+    }
+    if (!transaction.commit()) {
+        if (error)
+            *error = database.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 // A database that opens but has no readable sysparam table is as unusable as a damaged one.
 bool isUsable(const QString &file, QString *error)
 {
@@ -160,6 +185,54 @@ bool isUsable(const QString &file, QString *error)
     return true;
 }
 
+// As isUsable(), for a file nobody keeps open: a copy that is about to be renamed or copied.
+bool isUsableCopy(const QString &file, QString *error)
+{
+    const bool usable = isUsable(file, error);
+    Database::close(file);
+    return usable;
+}
+
+bool syncFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+}
+
+// Beside the file under a hidden name, so that no listing of the data folder takes it for one.
+QString stagingName(const QString &file)
+{
+    return QLatin1Char('.') + file + QStringLiteral(".new");
+}
+
+// The current group as "sysadd.txt" names it; empty when it names none. The live record is not
+// loaded yet when this is needed.
+QString currentGroupName()
+{
+    bool ok = false;
+    const int number = AtomicFile::read(ParameterManager::groupNumberFile())
+                               .value_or(QByteArray())
+                               .trimmed()
+                               .toInt(&ok);
+    return ok ? ParameterGroups::groupNames().value(number) : QString();
+}
+
+// The line the operator reads under the parameter-file error.
+QString restoreQuestion(const ParameterCopy &copy)
+{
+    switch (copy.kind) {
+    case ParameterCopy::Kind::LastGood:
+        return QObject::tr("将恢复最近一次保存的参数。");
+    case ParameterCopy::Kind::GroupBackup:
+        return QObject::tr("将恢复参数组“%1”的备份。").arg(copy.group);
+    case ParameterCopy::Kind::FactoryDefault:
+        return QObject::tr("将恢复出厂默认参数，检测区域须重新设置。");
+    case ParameterCopy::Kind::None:
+        break;
+    }
+    return QObject::tr("没有可恢复的参数副本。");
+}
+
 } // namespace
 
 ParameterManager &ParameterManager::instance()
@@ -170,6 +243,7 @@ ParameterManager &ParameterManager::instance()
 
 ParameterStatus ParameterManager::initialize()
 {
+    m_parameterFileUnusable = false;
     // A restore cut short must be finished or dropped before anything is read: running on a
     // mix of two groups' regions and templates would judge moulds wrongly.
     if (!ParameterGroups().recoverInterruptedOperations()) {
@@ -182,9 +256,13 @@ ParameterStatus ParameterManager::initialize()
     QString error;
     bool restored = false;
     if (!QFileInfo::exists(parameterFile())) {
+        // The regions went with the file. Marked before the defaults go in, so that no power cut
+        // can leave them unmarked.
+        markRunningOnDefaults(QStringLiteral("%1 was missing").arg(parameterFile()));
         if (!restoreFromDefault(parameterFile(), &error)) {
             qCritical("Cannot rebuild %s: %s", qUtf8Printable(parameterFile()),
                       qUtf8Printable(error));
+            m_parameterFileUnusable = true;
             return ParameterStatus::ParameterFileError;
         }
         restored = true;
@@ -202,31 +280,104 @@ ParameterStatus ParameterManager::initialize()
     }
     if (!isUsable(parameterFile(), &error)) {
         qCritical("%s is damaged: %s", qUtf8Printable(parameterFile()), qUtf8Printable(error));
+        m_parameterFileUnusable = true;
         return ParameterStatus::ParameterFileError;
     }
 
     m_live = SystemParameters();
     loadSystemParameters(m_live);
     m_edit = SystemParameters();
+    keepGoodCopy();
     return ParameterStatus::Ready;
 }
 
-bool ParameterManager::restoreDefaultParameters(QString *error)
+ParameterStatus ParameterManager::recoverParameterFile(OperatorQuestion &questions)
 {
-    for (const QString &file : {parameterFile(), serialFile()}) {
-        if (!isUsable(file, nullptr) && !restoreFromDefault(file, error))
-            return false;
+    const QString problem = text(Msg::SystemParameterFileError);
+    if (!m_parameterFileUnusable) {
+        // A parameter-group change that cannot be put right, or a serial database without a
+        // usable default copy: no copy of the parameter database helps.
+        questions.confirm(problem);
+        return ParameterStatus::ParameterFileError;
     }
-    return true;
+    const ParameterCopy copy = bestParameterCopy();
+    const QString question = problem + QLatin1Char('\n') + restoreQuestion(copy);
+    if (copy.kind == ParameterCopy::Kind::None) {
+        qCritical("No usable copy of %s is left", qUtf8Printable(parameterFile()));
+        questions.confirm(question);
+        return ParameterStatus::ParameterFileError;
+    }
+
+    qWarning("Offering to restore %s from %s", qUtf8Printable(parameterFile()),
+             qUtf8Printable(copy.path));
+    if (!questions.confirm(question)) {
+        qCritical("The operator declined restoring %s from %s", qUtf8Printable(parameterFile()),
+                  qUtf8Printable(copy.path));
+        return ParameterStatus::ParameterFileError;
+    }
+    // Defaults are marked before they go in, so that no power cut can leave them unmarked.
+    QString error = QStringLiteral("the factory defaults cannot be marked");
+    const bool restored =
+            (copy.kind != ParameterCopy::Kind::FactoryDefault
+             || markRunningOnDefaults(QStringLiteral("%1 was damaged").arg(parameterFile())))
+            && replaceDatabase(copy.path, parameterFile(), &error);
+    if (!restored) {
+        qCritical("%s cannot be restored from %s: %s", qUtf8Printable(parameterFile()),
+                  qUtf8Printable(copy.path), qUtf8Printable(error));
+        return ParameterStatus::ParameterFileError;
+    }
+    // Whatever the second opening reports ends start-up's handling: no loop can form.
+    return initialize();
+}
+
+ParameterCopy ParameterManager::bestParameterCopy()
+{
+    using Kind = ParameterCopy::Kind;
+    QVector<ParameterCopy> candidates {{Kind::LastGood, goodCopyFile(), {}}};
+    // Another group is another mould: only the current one's copy holds this plant's regions.
+    const QString group = currentGroupName();
+    if (!group.isEmpty() && group != ParameterGroups::defaultGroup()) {
+        const QDir folder(QDir(ParameterGroups::rootFolder()).filePath(group));
+        candidates.append({Kind::GroupBackup, folder.filePath(parameterFile()), group});
+    }
+    candidates.append({Kind::FactoryDefault, QDir(defaultFolder()).filePath(parameterFile()), {}});
+
+    for (const ParameterCopy &candidate : qAsConst(candidates)) {
+        if (!QFileInfo::exists(candidate.path))
+            continue;
+        QString error;
+        if (isUsableCopy(candidate.path, &error))
+            return candidate;
+        qWarning("%s cannot be restored: %s", qUtf8Printable(candidate.path),
+                 qUtf8Printable(error));
+    }
+    return {};
 }
 
 bool ParameterManager::restoreFromDefault(const QString &file, QString *error)
 {
-    const QString source = QDir(defaultFolder()).filePath(file);
+    return replaceDatabase(QDir(defaultFolder()).filePath(file), file, error);
+}
+
+bool ParameterManager::replaceDatabase(const QString &source, const QString &file, QString *error)
+{
     if (!Database::quickCheck(source, error))
         return false;
     Database::close(file);
     ParameterFiles &files = ParameterFiles::standard();
+    // Staged and checked first: the unusable file is moved aside only once its replacement is
+    // complete.
+    const QString staged = stagingName(file);
+    if (!files.removeTree(staged) || !files.copyFile(source, staged)) {
+        if (error)
+            *error = QStringLiteral("cannot copy %1").arg(source);
+        files.removeTree(staged);
+        return false;
+    }
+    if (!Database::quickCheck(staged, error)) {
+        files.removeTree(staged);
+        return false;
+    }
     // A journal left beside the file belongs to it; SQLite would apply it to the fresh copy.
     const QString journal = file + QStringLiteral("-journal");
     if (QFileInfo::exists(file)) {
@@ -234,19 +385,73 @@ bool ParameterManager::restoreFromDefault(const QString &file, QString *error)
         qWarning("Keeping the unusable %s as %s", qUtf8Printable(file), qUtf8Printable(kept));
         files.removeTree(kept);
         files.removeTree(kept + QStringLiteral("-journal"));
-        files.rename(file, kept);
+        if (!files.rename(file, kept)) {
+            if (error)
+                *error = QStringLiteral("cannot keep %1 as %2").arg(file, kept);
+            files.removeTree(staged);
+            return false;
+        }
         if (QFileInfo::exists(journal))
             files.rename(journal, kept + QStringLiteral("-journal"));
     }
     files.removeTree(journal);
-    if (!files.copyFile(source, file)) {
+    if (!files.rename(staged, file)) {
         if (error)
-            *error = QStringLiteral("cannot copy %1").arg(source);
+            *error = QStringLiteral("cannot move %1 into place").arg(staged);
         return false;
     }
     qWarning("%s restored from %s", qUtf8Printable(file), qUtf8Printable(source));
     // Only a copy that opens cleanly may lead to a restart; anything else would loop.
     return isUsable(file, error);
+}
+
+bool ParameterManager::keepGoodCopy()
+{
+    if (runningOnDefaults()) {
+        qInfo("Running on factory defaults: %s is left as it is", qUtf8Printable(goodCopyFile()));
+        return false;
+    }
+    ParameterFiles &files = ParameterFiles::standard();
+    const QString staged = stagingName(goodCopyFile());
+    QString error;
+    // VACUUM INTO writes a consistent snapshot through the open connection, which therefore
+    // never has to be closed for it. SQLite does not sync the file it writes.
+    bool copied = files.removeTree(staged);
+    {
+        QSqlQuery query(parameterDatabase());
+        copied = copied
+                && Database::exec(query, QStringLiteral("VACUUM INTO ?"),
+                                  {QFileInfo(staged).absoluteFilePath()}, &error);
+    }
+    copied = copied && syncFile(staged) && isUsableCopy(staged, &error)
+            && files.rename(staged, goodCopyFile());
+    if (!copied) {
+        qWarning("%s not refreshed, the previous copy stays: %s", qUtf8Printable(goodCopyFile()),
+                 qUtf8Printable(error));
+        files.removeTree(staged);
+    }
+    return copied;
+}
+
+bool ParameterManager::runningOnDefaults() const
+{
+    return QFileInfo::exists(defaultsMarkerFile());
+}
+
+bool ParameterManager::clearDefaultsMarker()
+{
+    if (!runningOnDefaults())
+        return true;
+    qInfo("Regions exist again: no longer running on factory defaults");
+    return ParameterFiles::standard().removeTree(defaultsMarkerFile());
+}
+
+bool ParameterManager::markRunningOnDefaults(const QString &reason)
+{
+    qWarning("Running on factory defaults: %s", qUtf8Printable(reason));
+    const QString line =
+            Clock::now().toString(Qt::ISODate) + QLatin1Char(' ') + reason + QLatin1Char('\n');
+    return ParameterFiles::standard().writeFile(defaultsMarkerFile(), line.toUtf8());
 }
 
 QSqlDatabase ParameterManager::parameterDatabase()
@@ -357,25 +562,9 @@ bool ParameterManager::saveSystemParameters(SystemParameters &record, QString *e
 {
     if (!record.password.isEmpty() && !PasswordHash::isProtected(record.password))
         record.password = PasswordHash::protect(record.password);
-    const QMap<QString, QString> values = rowValues(record);
-
-    QSqlDatabase database = parameterDatabase();
-    Transaction transaction(database);
-    if (!transaction.isActive()) {
-        if (error)
-            *error = database.lastError().text();
+    if (!writeRows(parameterDatabase(), rowValues(record), error))
         return false;
-    }
-    QSqlQuery query(database);
-    for (const QString &key : ParameterRows::saveOrder()) {
-        if (!storeValue(query, key, values.value(key), error))
-            return false;
-    }
-    if (!transaction.commit()) {
-        if (error)
-            *error = database.lastError().text();
-        return false;
-    }
+    keepGoodCopy();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+class OperatorQuestion;
 class QSqlQuery;
 
 // Outcome of opening the parameter store at start-up.
@@ -17,8 +18,22 @@ enum class ParameterStatus {
     Restarting,
     // "PARAM.db" is damaged or unreadable, a database is missing and its default copy is not
     // usable either, or an interrupted parameter-group change could not be put right. Start-up
-    // shows the parameter-file error and offers restoreDefaultParameters(); nothing is loaded.
+    // hands over to recoverParameterFile(); nothing is loaded.
     ParameterFileError,
+};
+
+// A copy "PARAM.db" can be restored from, in the order they are preferred.
+struct ParameterCopy
+{
+    enum class Kind {
+        None, // nothing usable is left
+        LastGood, // the copy kept after the last successful save
+        GroupBackup, // the current parameter group's copy
+        FactoryDefault, // the default group's copy: no regions
+    };
+    Kind kind = Kind::None;
+    QString path;
+    QString group; // the group's name for a group backup
 };
 
 // Owner of "PARAM.db" and "SN.db" and of the two SystemParameters records: the live one every
@@ -36,14 +51,35 @@ public:
     static QString defaultFolder() { return QStringLiteral("paraGroup/default"); }
     static QString groupNumberFile() { return QStringLiteral("sysadd.txt"); }
     static QString ioNameFile() { return QStringLiteral("name.txt"); }
+    // The copy of "PARAM.db" as it was after the last successful save.
+    static QString goodCopyFile() { return QStringLiteral("PARAM.db.good"); }
+    // Present while "PARAM.db" holds factory defaults that replaced a lost or damaged database.
+    static QString defaultsMarkerFile() { return QStringLiteral("PARAM.db.defaults"); }
 
     // Start-up: finishes an interrupted parameter-group change, opens both databases, loads
-    // the live record and creates the edit copy.
+    // the live record, creates the edit copy and refreshes the last good copy.
     ParameterStatus initialize();
-    // Replaces each unusable database by its default copy, keeping a damaged file beside it as
-    // "<name>.damaged". Start-up calls it when the operator accepts the default copy, then
-    // initializes again.
-    bool restoreDefaultParameters(QString *error = nullptr);
+    // Start-up after initialize() reported ParameterFileError. When "PARAM.db" is the cause,
+    // offers the operator the best usable copy in one question (last good copy, then the
+    // current group's backup, then the factory default), restores it on OK with the damaged
+    // file kept as "PARAM.db.damaged", and initializes again. Otherwise, or when the operator
+    // declines or nothing usable is left, the error is shown and ParameterFileError returned:
+    // start-up stops without loading anything and without a restart.
+    ParameterStatus recoverParameterFile(OperatorQuestion &questions);
+
+    // Refreshes "PARAM.db.good" from "PARAM.db": written under a temporary name, checked and
+    // renamed, so a failed copy leaves the previous one. Called after every successful save of
+    // the system parameters and at start-up; whoever else commits to "PARAM.db" (the region
+    // rows) calls it after the commit, with no query on the database still open. Skipped while
+    // running on defaults, so that the plant's last good settings are not overwritten by them.
+    // True when a fresh copy was written.
+    bool keepGoodCopy();
+
+    // True while "PARAM.db" holds factory defaults that replaced a lost or damaged database, so
+    // that the monitor has no regions to judge; kept across restarts until cleared.
+    bool runningOnDefaults() const;
+    // Called once an enabled camera's enabled detection has regions again.
+    bool clearDefaultsMarker();
 
     SystemParameters &live() { return m_live; }
     SystemParameters &editCopy() { return m_edit; }
@@ -84,8 +120,13 @@ private:
     void loadRows(SystemParameters &record);
     void loadSerialBinding(SystemParameters &record);
     bool restoreFromDefault(const QString &file, QString *error);
+    bool replaceDatabase(const QString &source, const QString &file, QString *error);
+    ParameterCopy bestParameterCopy();
+    bool markRunningOnDefaults(const QString &reason);
 
     SystemParameters m_live;
     SystemParameters m_edit;
     std::optional<QStringList> m_ioNameLines;
+    // Set by initialize() when "PARAM.db" itself is what cannot be used.
+    bool m_parameterFileUnusable = false;
 };

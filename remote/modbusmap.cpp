@@ -20,6 +20,12 @@ ModbusMap::ModbusMap(const ModbusServer::Options &options, QObject *parent)
 {
     connect(&m_server, &ModbusServer::sigWriteChange, this, &ModbusMap::SlotModbusDataChange,
             Qt::QueuedConnection);
+    m_server.attachWriteHandler();
+}
+
+void ModbusMap::setAlarmActiveSource(std::function<bool()> source)
+{
+    m_alarmActive = std::move(source);
 }
 
 void ModbusMap::setRunning(bool running)
@@ -35,6 +41,12 @@ void ModbusMap::setAlarmStop(int value)
 void ModbusMap::setParameterGroup(int index)
 {
     m_server.setReadRegister(ParameterGroupRegister, static_cast<quint16>(index));
+}
+
+void ModbusMap::setUncheckedDetections(int cameraMask, bool factoryDefaults)
+{
+    m_server.setReadRegister(UncheckedRegister,
+                             static_cast<quint16>((cameraMask & 0xFF) | (factoryDefaults << 15)));
 }
 
 void ModbusMap::updateModbusCounters(int cameras)
@@ -74,25 +86,67 @@ void ModbusMap::publishCheck(const QVector<CameraCheck> &cameras)
                               {verdict(all.ok), verdict(all.imageOk), verdict(all.temperatureOk)});
 }
 
-void ModbusMap::SlotModbusDataChange(QList<int> chg_WriteData_index)
+void ModbusMap::SlotModbusDataChange(QList<int> chg_WriteData_index, quint64 ticket)
 {
     qInfo("DiVeDuradi::SlotModbusDataChange");
+    if (!m_server.claimWrite(ticket)) {
+        // The host has been told it failed, or has gone; it will ask again if it still wants.
+        qWarning("Modbus write not carried out: answered as failed or its host left first");
+        return;
+    }
+    // Checked before anything is done, so that a refused request changes nothing at all.
+    if (chg_WriteData_index.contains(SwitchGroupCommand) && m_alarmActive && m_alarmActive()) {
+        qWarning("Parameter group switch by a Modbus host refused: the monitor is in an alarm");
+        m_server.completeWrite(ticket, ModbusProtocol::ServerDeviceBusy);
+        return;
+    }
+    quint8 outcome = 0;
     for (int index : chg_WriteData_index) {
-        if (index == 0) {
-            qInfo("clear count");
-            CycleCounters::instance().clearCounters();
-            updateModbusCounters(m_cameras);
-            emit sigCountersCleared();
-        } else if (index == 1) {
-            quint16 group = 0;
-            m_server.writtenRegister(1, group);
-            ParameterGroups groups;
-            connect(&groups, &ParameterGroups::sigRestored, this, [](const QString &name) {
-                OperationRecord &record = OperationRecord::instance();
-                record.InsertRecord(text(Msg::GroupRestoredTo).arg(name));
-                record.FLushAll();
-            });
-            groups.switchParameterGroup(group);
-        }
+        quint8 failure = 0;
+        if (index == ClearCountersCommand)
+            failure = clearCounters();
+        else if (index == SwitchGroupCommand)
+            failure = switchParameterGroup(ticket);
+        if (outcome == 0)
+            outcome = failure;
+    }
+    m_server.completeWrite(ticket, outcome);
+}
+
+quint8 ModbusMap::clearCounters()
+{
+    qInfo("clear count");
+    const bool saved = CycleCounters::instance().clearCounters();
+    updateModbusCounters(m_cameras);
+    emit sigCountersCleared();
+    if (saved)
+        return 0;
+    // The registers read 0, but the old counts would come back with the next start.
+    qWarning("Counters cleared by a Modbus host could not be saved");
+    return ModbusProtocol::ServerDeviceFailure;
+}
+
+quint8 ModbusMap::switchParameterGroup(quint64 &ticket)
+{
+    quint16 group = 0;
+    m_server.writtenRegister(SwitchGroupCommand, group);
+    ParameterGroups groups;
+    // Emitted once the switch is committed and only the restart is left: the host gets its
+    // answer while the program still runs.
+    connect(&groups, &ParameterGroups::sigRestored, this, [this, &ticket](const QString &name) {
+        OperationRecord &record = OperationRecord::instance();
+        record.InsertRecord(text(Msg::GroupRestoredTo).arg(name));
+        record.FLushAll();
+        m_server.completeWrite(ticket);
+        ticket = 0;
+    });
+    switch (groups.switchParameterGroup(group)) {
+    case GroupResult::Done:
+    case GroupResult::SameGroup:
+    case GroupResult::NoSuchGroup:
+        return 0;
+    default:
+        qWarning("Parameter group switch to number %u by a Modbus host failed", group);
+        return ModbusProtocol::ServerDeviceFailure;
     }
 }

@@ -5,11 +5,21 @@
 #include <QList>
 #include <QObject>
 #include <QVector>
+#include <functional>
 
 // What the monitor publishes over Modbus and what it does when a host writes: the register
 // layout (run state, alarm stop, parameter group, counters, check results, temperatures) and
-// the two commands (register 0 clears the counters, register 1 switches the parameter group).
-// It lives on the GUI thread; the server's announcements reach it queued.
+// the two commands (write register 0 clears the counters, write register 1 switches the
+// parameter group). It lives on the GUI thread; the server's announcements reach it queued, and
+// the server holds each write's answer until the command has been carried out (a write the
+// server has meanwhile answered as failed, because this thread was held up, is not carried out):
+// - Clearing the counters is answered once the counters read 0.
+// - A group switch is refused with exception 06 (server device busy) while the monitor is in
+//   an alarm, and then changes nothing. Otherwise it is answered once the new group has been
+//   committed, just before the program restarts (a switch to the current group or to a number
+//   beyond the list is answered and does nothing; one that fails is answered with exception
+//   04). The connection then closes with the restart; register 2 shows the new group once the
+//   program is back, which is when register 0 reads 1 again.
 class ModbusMap : public QObject
 {
     Q_OBJECT
@@ -19,11 +29,17 @@ public:
         RunningRegister = 0,
         AlarmStopRegister = 1,
         ParameterGroupRegister = 2,
+        UncheckedRegister = 3,
         CountersRegister = 50,
         CameraCountersRegister = 56,
         CheckResultRegister = 150,
         CameraCheckRegister = 153,
         TemperatureRegister = 200,
+    };
+    // Write-table registers a host writes to give a command.
+    enum Command {
+        ClearCountersCommand = 0,
+        SwitchGroupCommand = 1,
     };
 
     explicit ModbusMap(const ModbusServer::Options &options = ModbusServer::Options::fromSettings(),
@@ -31,9 +47,17 @@ public:
 
     ModbusServer &server() { return m_server; }
 
+    // Asked on the GUI thread when a host asks for a group switch; without a source no alarm
+    // is assumed.
+    void setAlarmActiveSource(std::function<bool()> source);
+
     void setRunning(bool running);
     void setAlarmStop(int value);
     void setParameterGroup(int index);
+    // Register 3: bit c while camera c + 1 is enabled and one of its enabled detections has no
+    // region, so that it checks nothing; bit 15 while the parameters are the factory defaults
+    // put in after the database was damaged.
+    void setUncheckedDetections(int cameraMask, bool factoryDefaults);
     // Totals and the cameras in use, from the process-wide counters.
     void updateModbusCounters(int cameras);
     // One value per measured temperature region, in measuring order.
@@ -48,13 +72,19 @@ public:
     void publishCheck(const QVector<CameraCheck> &cameras);
 
 public slots:
-    void SlotModbusDataChange(QList<int> chg_WriteData_index);
+    // Carries out one write request's commands in register order and answers the host.
+    void SlotModbusDataChange(QList<int> chg_WriteData_index, quint64 ticket);
 
 signals:
     // The counters were cleared by a host; screens showing them refresh.
     void sigCountersCleared();
 
 private:
+    quint8 clearCounters();
+    // Answers the host itself when the switch goes ahead, and then clears ticket.
+    quint8 switchParameterGroup(quint64 &ticket);
+
     ModbusServer m_server;
+    std::function<bool()> m_alarmActive;
     int m_cameras = 0;
 };

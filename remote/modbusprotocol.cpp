@@ -7,11 +7,6 @@ namespace ModbusProtocol {
 namespace {
 
 enum Function : quint8 { ReadHoldingRegisters = 0x03, WriteMultipleRegisters = 0x10 };
-enum Exception : quint8 {
-    IllegalFunction = 0x01,
-    IllegalDataAddress = 0x02,
-    IllegalDataValue = 0x03
-};
 
 constexpr int kMaxReadQuantity = 125;
 constexpr int kMaxWriteQuantity = 123;
@@ -89,6 +84,11 @@ QByteArray writeRegisters(const QByteArray &request, const QByteArray &pdu, Modb
 
 } // namespace
 
+QVector<quint8> defaultUnitIds()
+{
+    return {1, 0, 255};
+}
+
 Frame nextFrame(const QByteArray &buffer, int *length)
 {
     if (buffer.size() < 6)
@@ -104,11 +104,12 @@ Frame nextFrame(const QByteArray &buffer, int *length)
     return Frame::Complete;
 }
 
-QByteArray handleRequest(const QByteArray &frame, ModbusTables &tables, QList<int> *written)
+QByteArray handleRequest(const QByteArray &frame, ModbusTables &tables, QList<int> *written,
+                         const QVector<quint8> &unitIds)
 {
     if (written)
         written->clear();
-    if (frame.size() < kHeaderSize + 1 || static_cast<quint8>(frame.at(6)) != kUnitId)
+    if (frame.size() < kHeaderSize + 1 || !unitIds.contains(static_cast<quint8>(frame.at(6))))
         return {};
     const QByteArray pdu = frame.mid(kHeaderSize);
     const auto function = static_cast<quint8>(pdu.at(0));
@@ -120,6 +121,11 @@ QByteArray handleRequest(const QByteArray &frame, ModbusTables &tables, QList<in
     default:
         return exception(frame, function, IllegalFunction);
     }
+}
+
+QByteArray exceptionReply(const QByteArray &frame, Exception code)
+{
+    return exception(frame, static_cast<quint8>(frame.at(kHeaderSize)), code);
 }
 
 } // namespace ModbusProtocol

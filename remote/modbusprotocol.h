@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVector>
 
 class ModbusTables;
 
@@ -11,7 +12,14 @@ namespace ModbusProtocol {
 
 constexpr int kHeaderSize = 7; // MBAP header: transaction, protocol, length, unit
 constexpr int kMaxFrameSize = 260;
-constexpr quint8 kUnitId = 1;
+
+enum Exception : quint8 {
+    IllegalFunction = 0x01,
+    IllegalDataAddress = 0x02,
+    IllegalDataValue = 0x03,
+    ServerDeviceFailure = 0x04,
+    ServerDeviceBusy = 0x06,
+};
 
 enum class Frame {
     Incomplete, // wait for more bytes
@@ -19,11 +27,19 @@ enum class Frame {
     Invalid, // not Modbus TCP: the connection cannot be resynchronised
 };
 
+// The monitor's own unit 1, and 0 and 255, which clients addressing a device by its IP address
+// use.
+QVector<quint8> defaultUnitIds();
+
 // Tells whether buffer begins with a whole request, and its length.
 Frame nextFrame(const QByteArray &buffer, int *length);
 
-// Answers one whole request. An empty reply means no answer is sent (another unit's request).
+// Answers one whole request. An empty reply means no answer is sent (a unit not in unitIds).
 // written receives the write-table indexes a write request stored, in order.
-QByteArray handleRequest(const QByteArray &frame, ModbusTables &tables, QList<int> *written);
+QByteArray handleRequest(const QByteArray &frame, ModbusTables &tables, QList<int> *written,
+                         const QVector<quint8> &unitIds = defaultUnitIds());
+
+// The exception response to a whole request (its function code with the high bit set).
+QByteArray exceptionReply(const QByteArray &frame, Exception code);
 
 } // namespace ModbusProtocol

@@ -3,6 +3,30 @@
 #include "base/panelsettings.h"
 #include "remote/modbuslistener.h"
 
+#include <QRegularExpression>
+#include <limits>
+
+namespace {
+
+// The unit identifiers of a list such as "1 0 255" or "1, 0, 255"; empty when the list is
+// empty or an entry is not a unit identifier.
+QVector<quint8> parseUnitIds(const QString &list)
+{
+    QVector<quint8> ids;
+    const QStringList entries =
+            list.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const uint id = entry.toUInt(&ok);
+        if (!ok || id > 255)
+            return {};
+        ids << static_cast<quint8>(id);
+    }
+    return ids;
+}
+
+} // namespace
+
 ModbusServer::Options ModbusServer::Options::fromSettings()
 {
     Options options;
@@ -16,6 +40,30 @@ ModbusServer::Options ModbusServer::Options::fromSettings()
     options.maxConnections =
             PanelSettings::value(QStringLiteral("modbusMaxConnections"), options.maxConnections)
                     .toInt();
+
+    // An unquoted comma makes the ini reader return a list of strings rather than one string.
+    const QString unitList =
+            PanelSettings::value(QStringLiteral("modbusUnitIds"), QStringLiteral("1 0 255"))
+                    .toStringList()
+                    .join(QLatin1Char(' '));
+    const QVector<quint8> unitIds = parseUnitIds(unitList);
+    if (unitIds.isEmpty())
+        qWarning("panel.ini: modbusUnitIds \"%s\" is not a list of unit identifiers 0-255; "
+                 "answering the default units",
+                 qUtf8Printable(unitList));
+    else
+        options.unitIds = unitIds;
+
+    bool ok = false;
+    const int idleSeconds =
+            PanelSettings::value(QStringLiteral("modbusIdleTimeout"), options.idleTimeoutSeconds)
+                    .toString()
+                    .toInt(&ok);
+    if (ok && idleSeconds >= 0 && idleSeconds <= std::numeric_limits<int>::max() / 1000)
+        options.idleTimeoutSeconds = idleSeconds;
+    else
+        qWarning("panel.ini: modbusIdleTimeout is not a number of seconds; using %d",
+                 options.idleTimeoutSeconds);
     return options;
 }
 
@@ -24,7 +72,7 @@ ModbusServer::ModbusServer(const Options &options, QObject *parent) : QObject(pa
     qRegisterMetaType<QList<int>>("QList<int>");
     qRegisterMetaType<QHostAddress>("QHostAddress");
     m_thread.setObjectName(QStringLiteral("modbus"));
-    m_listener = new ModbusListener(m_tables, options.maxConnections);
+    m_listener = new ModbusListener(m_tables, options);
     m_listener->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_listener, &QObject::deleteLater);
     // Passed on in the worker thread; each receiver chooses how it is called.
@@ -45,4 +93,31 @@ ModbusServer::~ModbusServer()
 int ModbusServer::connectionCount() const
 {
     return m_listener->connectionCount();
+}
+
+void ModbusServer::attachWriteHandler()
+{
+    m_listener->attachWriteHandler();
+}
+
+bool ModbusServer::claimWrite(quint64 ticket)
+{
+    if (ticket == 0)
+        return true;
+    ModbusListener *listener = m_listener;
+    bool held = false;
+    QMetaObject::invokeMethod(
+            listener, [=] { return listener->claimWrite(ticket); }, Qt::BlockingQueuedConnection,
+            &held);
+    return held;
+}
+
+void ModbusServer::completeWrite(quint64 ticket, quint8 exceptionCode)
+{
+    if (ticket == 0)
+        return;
+    ModbusListener *listener = m_listener;
+    QMetaObject::invokeMethod(
+            listener, [=] { listener->completeWrite(ticket, exceptionCode); },
+            Qt::BlockingQueuedConnection);
 }

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "remote/modbusprotocol.h"
 #include "remote/modbustables.h"
 
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QThread>
+#include <QVector>
 
 class ModbusListener;
 
 // Serves the monitor's state, results and counters to the machine controller and the plant's
-// host over Modbus TCP (unit 1, functions 03 and 16), and announces what hosts write. The
-// listening socket and its connections live in a worker thread with its own event loop, so a
-// slow or hostile client never stalls the cycle.
+// host over Modbus TCP (functions 03 and 16, the configured unit identifiers), and announces
+// what hosts write. The listening socket and its connections live in a worker thread with its
+// own event loop, so a slow or hostile client never stalls the cycle.
 class ModbusServer : public QObject
 {
     Q_OBJECT
@@ -23,9 +25,18 @@ public:
         QHostAddress address = QHostAddress::Any;
         quint16 port = 502;
         int maxConnections = 16;
+        // Requests to other units get no answer at all.
+        QVector<quint8> unitIds = ModbusProtocol::defaultUnitIds();
+        // A connection that sends nothing for this long is closed, so that hosts which keep
+        // connections open without using them cannot hold every slot; 0 keeps them.
+        int idleTimeoutSeconds = 60;
+        // How long a write waits for its handler to take it up before it is answered with a
+        // server device failure (not a panel setting: the GUI thread is stuck by then).
+        int writeHandlingTimeoutMs = 5000;
 
         // The installation's values from panel.ini ("modbusAddress", "modbusPort",
-        // "modbusMaxConnections").
+        // "modbusMaxConnections", "modbusUnitIds" as a list such as "1 0 255" or "1,0,255",
+        // "modbusIdleTimeout" in seconds). An unusable value is logged and the default kept.
         static Options fromSettings();
     };
 
@@ -52,10 +63,29 @@ public:
         m_tables.writtenRegister(index, value);
     }
 
+    // From now on a write that stores something is answered only when completeWrite() is
+    // called with the ticket it was announced with, so that a host reading after the answer
+    // sees the write's effect; the connection's later requests wait behind it. A write the
+    // handler has not claimed within Options::writeHandlingTimeoutMs is answered with a server
+    // device failure instead and must not be carried out. Without a handler writes are answered
+    // at once.
+    void attachWriteHandler();
+    // True when the handler is to carry the write out: it is still held (and from now on waits
+    // for completeWrite() however long that takes) or its ticket is 0 (answered at once). False
+    // when it has been answered on the time limit or its connection has closed.
+    bool claimWrite(quint64 ticket);
+    // Answers the write held under ticket: its normal answer when exceptionCode is 0, else that
+    // exception. Returns once the answer has been handed to the connection, so that a handler
+    // may end the program right after. A ticket of 0 or one no longer held is ignored.
+    void completeWrite(quint64 ticket, quint8 exceptionCode = 0);
+    // Neither may be called in the worker thread (by a direct receiver of sigWriteChange): both
+    // wait for it.
+
 signals:
-    // The write-table indexes one write request has just stored, in order; emitted in the
-    // worker thread, so receivers in the GUI thread get it queued.
-    void sigWriteChange(QList<int> chg_WriteData_index);
+    // The write-table indexes one write request has just stored, in order, and the ticket its
+    // answer waits for (0 when it has been answered already); emitted in the worker thread, so
+    // receivers in the GUI thread get it queued.
+    void sigWriteChange(QList<int> chg_WriteData_index, quint64 ticket);
 
 private:
     ModbusTables m_tables;

@@ -1749,5 +1749,45 @@ record pictures takes effect after a restart!</translation>
         <translation>The date range is wrong!
 Choose again?</translation>
     </message>
+    <message>
+        <source>程序重新启动，报警仍在：</source>
+        <translation>The program restarted with the alarm active: </translation>
+    </message>
+    <message>
+        <source>%1检测没有区域，不检查任何东西</source>
+        <translation>%1: no region, this detection checks nothing</translation>
+    </message>
+    <message>
+        <source>参数文件损坏，已恢复出厂默认参数：没有检测区域，模具不受保护。</source>
+        <translation>The parameter file was damaged and the factory defaults were restored: there are no detection regions, the mould is not protected.</translation>
+    </message>
+    <message>
+        <source>将恢复最近一次保存的参数。</source>
+        <translation>The parameters as last saved will be restored.</translation>
+    </message>
+    <message>
+        <source>将恢复参数组“%1”的备份。</source>
+        <translation>The backup of parameter group &quot;%1&quot; will be restored.</translation>
+    </message>
+    <message>
+        <source>将恢复出厂默认参数，检测区域须重新设置。</source>
+        <translation>The factory default parameters will be restored; the detection regions must be set again.</translation>
+    </message>
+    <message>
+        <source>没有可恢复的参数副本。</source>
+        <translation>No usable parameter copy is left to restore.</translation>
+    </message>
+    <message>
+        <source>计数文件缺失，已从最后一次保存的备份恢复计数。</source>
+        <translation>The count file was missing; the counters were restored from the last good copy.</translation>
+    </message>
+    <message>
+        <source>计数文件损坏，已从最后一次保存的备份恢复计数。损坏的文件已保留为 %1。</source>
+        <translation>The count file was damaged; the counters were restored from the last good copy. The damaged file was kept as %1.</translation>
+    </message>
+    <message>
+        <source>计数文件损坏且没有备份，计数从 0 开始。损坏的文件已保留为 %1。</source>
+        <translation>The count file was damaged and there was no copy; the counters start at 0. The damaged file was kept as %1.</translation>
+    </message>
 </context>
 </TS>

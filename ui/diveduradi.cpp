@@ -76,10 +76,13 @@ DiVeDuradi::DiVeDuradi(OperatorQuestion &questions, QWidget *parent)
     checkRecordDay();
     for (int led = kStatusLedCount - 1; led >= 0; --led)
         setStatusLed(led, 1);
+    // Connected first: starting may bring back an alarm, which the registers and the screens
+    // must show.
+    connectCycle();
     startDetection();
     m_notice->hide();
-    connectCycle();
     loadCounters();
+    showUncheckedDetections();
     if (parameters().screenOffSeconds > 0)
         m_screenOffTimer->start(parameters().screenOffSeconds * 1000);
     publishRunState();
@@ -146,20 +149,27 @@ void DiVeDuradi::openOperationRecord()
 void DiVeDuradi::createIoLink()
 {
     const SystemParameters &params = parameters();
+    // The link starts with the clamp and ejector permits withheld.
     auto *port = new ControlPort(IoPortSettings::fromPanel(params.ioPort),
                                  IoEncoding::fromParameters(params), this);
     connect(port, &ControlPort::sigPortError, this, &DiVeDuradi::showPortError);
-    port->setOutput(0, true);
-    port->commitOutputs();
+    connect(port, &ControlPort::sigBoardResponding, this, [this](bool responding) {
+        if (responding && m_portErrorBox)
+            m_portErrorBox->close();
+    });
 }
 
 void DiVeDuradi::showPortError(const QString &message)
 {
     qWarning("%s", qUtf8Printable(message));
-    auto *box = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    if (m_portErrorBox)
+        return;
+    // Goes away by itself once the board answers.
+    m_portErrorBox =
+            new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, this);
+    m_portErrorBox->setAttribute(Qt::WA_DeleteOnClose);
+    m_portErrorBox->setModal(false);
+    m_portErrorBox->show();
 }
 
 void DiVeDuradi::createCameras()
@@ -272,6 +282,9 @@ void DiVeDuradi::startDetection()
 
 void DiVeDuradi::connectCycle()
 {
+    // A group switch restarts the program: never while an alarm holds the machine.
+    m_modbus->setAlarmActiveSource(
+            [this] { return m_cycle->runStatus() == DetectionCycle::Alarm; });
     ModbusServer &registers = m_modbus->server();
     connect(m_cycle, &DetectionCycle::sigReadRegister, this, [&registers](int address, int value) {
         registers.setReadRegister(address, static_cast<quint16>(value));
@@ -371,8 +384,35 @@ void DiVeDuradi::SlotHelp()
 
 void DiVeDuradi::loadCounters()
 {
-    CycleCounters::instance().CountRead();
+    CycleCounters &counters = CycleCounters::instance();
+    counters.CountRead();
+    // Counts that could not be read are never zeroed in silence.
+    const QString notice = counters.loadNotice();
+    if (!notice.isEmpty()) {
+        OperationRecord::instance().InsertRecord(notice);
+        showNotice(notice, true);
+    }
     m_modbus->updateModbusCounters(cameraCount);
+}
+
+void DiVeDuradi::showUncheckedDetections()
+{
+    ParameterManager &manager = ParameterManager::instance();
+    const int unchecked = m_cycle->uncheckedCameras();
+    int enabledCameras = 0;
+    for (int camera = 0; camera < cameraCount && camera < kCameraPositions; ++camera)
+        enabledCameras |= parameters().cameraEnabled[size_t(camera)] ? 1 << camera : 0;
+    // Factory defaults put in after damage hold no regions; once an enabled camera checks
+    // something again, the engineer has set the monitor up anew.
+    if (manager.runningOnDefaults() && (enabledCameras & ~unchecked) != 0)
+        manager.clearDefaultsMarker();
+    const bool defaults = manager.runningOnDefaults();
+    m_modbus->setUncheckedDetections(unchecked, defaults);
+    if (unchecked)
+        qWarning("Detections without regions check nothing: cameras 0x%x", unchecked);
+    if (defaults)
+        showNotice(QObject::tr("参数文件损坏，已恢复出厂默认参数：没有检测区域，模具不受保护。"),
+                   true);
 }
 
 void DiVeDuradi::publishRunState()

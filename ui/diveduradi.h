@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ class MonitorView;
 class ModbusMap;
 class OperatorQuestion;
 class QLabel;
+class QMessageBox;
 class SaveFialImageThread;
 class Warnbox;
 
@@ -71,6 +73,8 @@ private:
     void startDetection();
     void connectCycle();
     void loadCounters();
+    // Says on the panel and in register 3 what checks nothing.
+    void showUncheckedDetections();
     void publishRunState();
     void enterAlarmView();
 
@@ -82,6 +86,7 @@ private:
     MonitorView *m_monitor = nullptr;
     HelpWidget *m_help = nullptr;
     QHash<QString, Warnbox *> m_notices;
+    QPointer<QMessageBox> m_portErrorBox;
     ModbusMap *m_modbus = nullptr;
     SaveFialImageThread *m_imageWriter = nullptr;
     QTimer *m_logoutTimer = nullptr;

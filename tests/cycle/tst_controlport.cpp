@@ -38,6 +38,8 @@ private slots:
     void substitutesTheSpareInput();
     void openingTheSafetyDoor_data();
     void openingTheSafetyDoor();
+    void startsWithThePermitsWithheld_data();
+    void startsWithThePermitsWithheld();
 
 private:
     // A started port on a fresh simulated board; false when the board did not answer.
@@ -82,6 +84,8 @@ void TestControlPort::encodesOutputs()
 
     IoPortSettings settings;
     ControlPort port(settings, encoding(initialStates, output4UsedAs));
+    // From every output idle; a new port withholds the permits (below).
+    port.resetOutputs();
     for (const auto &call : calls)
         port.setOutput(call.first, call.second);
 
@@ -92,6 +96,24 @@ void TestControlPort::encodesOutputs()
         QCOMPARE(port.outputLevel(i), bool(port.pendingOutputs() & 1u << i));
 }
 
+void TestControlPort::startsWithThePermitsWithheld_data()
+{
+    QTest::addColumn<QString>("initialStates");
+    QTest::addColumn<int>("output4UsedAs");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("initial states 1: clamp and ejector driven 0") << "1111111111" << 0 << 0x3FC;
+    QTest::newRow("initial states 0: clamp and ejector driven 1") << "0011111111" << 0 << 0x3FF;
+    QTest::newRow("spare output repeating the clamp") << "1111111111" << 1 << 0x3F4;
+}
+
+void TestControlPort::startsWithThePermitsWithheld()
+{
+    QFETCH(QString, initialStates);
+    QFETCH(int, output4UsedAs);
+    ControlPort port(IoPortSettings {}, encoding(initialStates, output4UsedAs));
+    QTEST(int(port.pendingOutputs() & 0x3FF), "expected");
+}
+
 void TestControlPort::signalsOnlyChangedCommits()
 {
     ControlPort port {IoPortSettings(), IoEncoding()};
@@ -99,13 +121,13 @@ void TestControlPort::signalsOnlyChangedCommits()
 
     port.commitOutputs();
     QCOMPARE(changes.count(), 0);
-    port.setOutput(0, true);
+    port.setOutput(0, false);
     QCOMPARE(changes.count(), 0);
     port.commitOutputs();
     QCOMPARE(changes.count(), 1);
     port.commitOutputs();
     QCOMPARE(changes.count(), 1);
-    port.resetOutputs();
+    port.setOutput(0, true);
     port.commitOutputs();
     QCOMPARE(changes.count(), 2);
 }

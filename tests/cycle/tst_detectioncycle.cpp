@@ -13,6 +13,7 @@
 #include "demoset.h"
 #include "records/cyclecounters.h"
 #include "records/operationrecord.h"
+#include "records/storedalarm.h"
 #include "tests/detect/cavityregions.h"
 #include "tests/params/datafolder.h"
 
@@ -132,7 +133,7 @@ private slots:
     void drivesTheMachine();
 
 private:
-    bool build(const QString &options);
+    bool build(QString options);
     bool setScene(const QString &variant);
     bool runAction(const QString &action);
     bool waitSteps(int steps);
@@ -215,6 +216,7 @@ void TestDetectionCycle::init()
     QVERIFY(AtomicFile::write(ReplayFolder::sceneFile(), "product good\n"));
     QFile::remove(ReplayFolder::deviceFolder(kSerial) + "/unplugged");
     QFile::remove(CycleCounters::fileName());
+    QFile::remove(StoredAlarm::fileName());
     for (const QString &folder : kTemplateFolders) {
         for (const QString &name : QDir(folder).entryList({"template*.bmp"}))
             QVERIFY(QFile::remove(folder + "/" + name));
@@ -244,8 +246,24 @@ void TestDetectionCycle::cleanup()
     controlPort = nullptr;
 }
 
-bool TestDetectionCycle::build(const QString &options)
+bool TestDetectionCycle::build(QString options)
 {
+    // "held": the cycle as the program starts it, the permits withheld until a verdict; without
+    // it a stop and start release them first, as an operator's would. "open=VARIANT": the mould
+    // stands open on that scene when the cycle starts. "alarm=DETECTION": the last run left that
+    // alarm.
+    QStringList words = options.split(' ', Qt::SkipEmptyParts);
+    const auto take = [&words](const QString &name) {
+        for (int i = 0; i < words.size(); ++i) {
+            if (words[i].section('=', 0, 0) == name)
+                return words.takeAt(i).section('=', 1);
+        }
+        return QString();
+    };
+    const bool held = words.removeAll("held") > 0;
+    const QString open = take("open");
+    const QString alarm = take("alarm");
+    options = words.join(' ');
     SystemParameters p = cavityJudgingParameters();
     p.ngImageRecords = 1;
     p.okImageRecords = 1;
@@ -278,9 +296,17 @@ bool TestDetectionCycle::build(const QString &options)
             m_clampCutRemaining = m_cycle->remainingDelay(1);
     });
     m_port->start();
-    if (!QTest::qWaitFor([&] { return m_board.board().outputs() == 0x3FF; }, kTimeoutMs))
+    // The link's first frame withholds the clamp and the ejector.
+    if (!QTest::qWaitFor([&] { return m_board.board().outputs() == 0x3FC; }, kTimeoutMs))
         return false;
     m_tokens.clear();
+    if (!open.isEmpty()) {
+        if (!AtomicFile::write(ReplayFolder::sceneFile(), ("empty " + open + "\n").toUtf8()))
+            return false;
+        m_board.board().setInput(0, true);
+    }
+    if (!alarm.isEmpty() && !StoredAlarm {alarm.toInt(), 1, {0}}.save())
+        return false;
 
     // Found like a device, as the camera registry finds it.
     ReplayCamera prototype;
@@ -305,6 +331,13 @@ bool TestDetectionCycle::build(const QString &options)
     connect(m_cycle.get(), &DetectionCycle::sigNotice, this,
             [this](const QString &text, bool shown) { m_notices << (shown ? "+" : "-") + text; });
     m_cycle->start();
+    if (!held) {
+        m_cycle->StopDetect();
+        m_cycle->StartDetect();
+        if (!QTest::qWaitFor([&] { return m_board.board().outputs() == 0x3FF; }, kTimeoutMs))
+            return false;
+        m_tokens.clear();
+    }
     // The camera delivers before the first input.
     return QTest::qWaitFor([&] { return cv::countNonZero(m_channel->frame()) > 0; }, kTimeoutMs);
 }
@@ -400,6 +433,8 @@ bool TestDetectionCycle::runAction(const QString &action)
             qWarning("counted %d cycles, %d NG", c.totalCycles, c.totalNgCycles);
         return same;
     }
+    if (verb == "alarmfile")
+        return QFile::exists(StoredAlarm::fileName()) == (arg == 1);
     if (verb == "countfile")
         return QFile::exists(CycleCounters::fileName()) == (arg == 1);
     if (verb == "alarm")
@@ -545,6 +580,21 @@ void TestDetectionCycle::drivesTheMachine_data()
             << "scene good; on 0; expect C+ E+ E-; quiet 2; on 3; expect O5+; expectset C- O5-; "
                "runs 0 1; "
                "runs 3 1; runs 1 0; counted 1 0";
+    // A start of the program: nothing this run judged has earned a permit yet.
+    QTest::newRow("after a start the permits wait for the first cycle's verdicts")
+            << "held productDetectionEnabled=1 delay0=1 delay1=2"
+            << "quiet 3; scene good; on 0; expect E- C-; runs 0 1; counted 1 0; alarm 0";
+    QTest::newRow("an empty mould open at start is judged at once, not counted")
+            << "held open=good delay1=1"
+            << "expectset C- E-; runs 1 1; counted 0 0; cycles 0; alarm 0";
+    QTest::newRow("a part in a mould open at start raises the alarm before any permit")
+            << "held open=stuck-part delay1=1"
+            << "expect A+; alarm 1; alarmfile 1; runs 1 1; records alarm 1; quiet 3; "
+               "scene good; on 1; expectset C- E- A-; alarm 0; alarmfile 0";
+    QTest::newRow("an alarm the last run left holds the machine until its re-check passes")
+            << "held alarm=1 delay1=1"
+            << "expect A+; alarm 1; quiet 3; runs 1 0; scene good; on 1; expectset C- E- A-; "
+               "runs 1 1; alarm 0; alarmfile 0; counted 0 0";
     QTest::newRow("a frame of the wrong size withholds both permits until a good one passes")
             << "productDetectionEnabled=1 delay0=1 delay1=2"
             << "scene good; on 0; expect C+ E+ E- C-; off 0; steps 2; frames half; on 0; "

@@ -51,16 +51,17 @@ void TestIoLink::commitReachesTheBoard()
     ControlPort port(fixture.portSettings(), IoEncoding());
     port.start();
 
-    // The idle outputs go out as soon as the board has reported once.
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.board().outputs(), quint16(0x3FF), kTimeoutMs);
-    QCOMPARE(setOutputs.first(), quint16(0xFFFF));
+    // The link's first frame sets the outputs: every one idle but the clamp and ejector
+    // permits, which stay withheld.
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.board().outputs(), quint16(0x3FC), kTimeoutMs);
+    QCOMPARE(setOutputs.first(), quint16(0xFFFC));
 
-    // Built but not committed: the board keeps getting the idle outputs.
-    port.setOutput(0, true);
+    // Built but not committed: the board keeps getting the committed word.
+    port.setOutput(1, false);
     port.setOutput(2, true);
     const int sent = setOutputs.size();
     QTRY_VERIFY_WITH_TIMEOUT(setOutputs.size() >= sent + 3, kTimeoutMs);
-    QCOMPARE(setOutputs.mid(sent).count(quint16(0xFFFF)), setOutputs.size() - sent);
+    QCOMPARE(setOutputs.mid(sent).count(quint16(0xFFFC)), setOutputs.size() - sent);
     port.commitOutputs();
     QTRY_COMPARE_WITH_TIMEOUT(fixture.board().outputs(), quint16(0x3FA), kTimeoutMs);
     QCOMPARE(setOutputs.last(), quint16(0xFFFA));

@@ -162,7 +162,8 @@ void TestIoProtocol::answersEachReportWithTheOutputsBeforeThePoll()
         reported << word;
     };
 
-    // Nothing reported yet: only the poll.
+    // The link starts with the outputs, before the board has reported anything; then polls.
+    QCOMPARE(exchange.nextFrames(committed).toHex(), (hex("5f01f8ff57f5") + poll).toHex());
     QCOMPARE(exchange.nextFrames(committed).toHex(), poll.toHex());
 
     const QByteArray reads = hex("a55f00") + IoFrameCodec::inputReport(0x001, 0)
@@ -191,7 +192,8 @@ void TestIoProtocol::requestsBoardValuesAndKeepsThemInTheirSlots()
 
     QList<int> commands;
     for (int loop = 1; loop <= IoExchange::kSecondGroupPoll + 1; ++loop) {
-        commands << exchange.nextFrames(0xFFFFFFFF).at(1);
+        // The request of the loop is its last frame.
+        commands << exchange.nextFrames(0xFFFFFFFF).right(IoProtocol::kHostFrameSize).at(1);
         if (loop == IoExchange::kFirstGroupPoll)
             receiveValues(3, 100, 2);
         if (loop == IoExchange::kSecondGroupPoll)

@@ -81,6 +81,10 @@ bool TestMouldSim::start(const QStringList &arguments, const IoPortSettings &set
     IoPortSettings portSettings = settings;
     portSettings.devicePath = board.captured(1);
     m_port = std::make_unique<ControlPort>(portSettings, IoEncoding());
+    // This stand-in for the monitor judges nothing: it gives every permit from the start and
+    // drives the clamp by the machine's signals alone.
+    m_port->resetOutputs();
+    m_port->commitOutputs();
     connect(m_port.get(), &ControlPort::sigInputChange, this, [this] {
         for (int input = 0; input < 3; ++input) {
             if (!m_port->takeInputEdge(input))

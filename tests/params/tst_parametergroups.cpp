@@ -206,8 +206,11 @@ void TestParameterGroups::restoreMakesTheGroupTheWorkingSetAndRestarts()
     ParameterGroups groups;
     groups.setPauseBeforeRestart(false);
     QSignalSpy restored(&groups, &ParameterGroups::sigRestored);
+    QVERIFY(ParameterManager::instance().keepGoodCopy());
 
     QCOMPARE(groups.restoreParameterGroup("B", 1), GroupResult::Done);
+    // The last good copy was the replaced set's; it must not bring that mould back.
+    QVERIFY(!QFile::exists(ParameterManager::goodCopyFile()));
     QCOMPARE(tagOf(".", kCameraFolders.mid(0, 3)), 2);
     QVERIFY(!QFile::exists("cammer22"));
     QCOMPARE(groupNumberFile(), QByteArray("1"));

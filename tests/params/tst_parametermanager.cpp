@@ -1,11 +1,15 @@
 #include "base/atomicfile.h"
+#include "base/database.h"
 #include "base/globals.h"
+#include "base/messagecatalogue.h"
+#include "base/operatorquestion.h"
 #include "datafolder.h"
 #include "params/defaultdata.h"
 #include "params/parametermanager.h"
 #include "params/passwordhash.h"
 #include "recordingcommands.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 #include <functional>
 
@@ -163,6 +167,53 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// Answers every question with the same choice and keeps what was asked.
+class ScriptedQuestions : public OperatorQuestion
+{
+public:
+    explicit ScriptedQuestions(bool answer) : m_answer(answer) { }
+    bool confirm(const QString &text) override
+    {
+        asked << text;
+        return m_answer;
+    }
+    QStringList asked;
+
+private:
+    bool m_answer;
+};
+
+QByteArray contents(const QString &file)
+{
+    QFile source(file);
+    return source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+}
+
+bool overwrite(const QString &file, const QByteArray &bytes)
+{
+    QFile target(file);
+    return target.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && target.write(bytes) == bytes.size();
+}
+
+// Garbage of a database's size: SQLite takes it for no database at all.
+bool wreck(const QString &file)
+{
+    return overwrite(file, QByteArray(8192, 'Z'));
+}
+
+// The first exposure time stored in a parameter database; 0 when it has none.
+int storedExposure(const QString &file)
+{
+    return rowValue(QStringLiteral("exposeTime"), file).section(QLatin1Char(' '), 0, 0).toInt();
+}
+
+bool saveExposure(SystemParameters &record, int exposure, QString *error = nullptr)
+{
+    record.exposeTime.fill(exposure);
+    return ParameterManager::instance().saveSystemParameters(record, error);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ParameterStatus)
@@ -191,6 +242,10 @@ private slots:
     void groupNumberAndIoNames();
     void openingMissingOrDamagedDatabases_data();
     void openingMissingOrDamagedDatabases();
+    void restoresTheBestCopyOfADamagedDatabase_data();
+    void restoresTheBestCopyOfADamagedDatabase();
+    void runsOnDefaultsUntilTheMarkerIsCleared();
+    void theGoodCopyFollowsEverySuccessfulSave();
 };
 
 void TestParameterManager::init()
@@ -659,20 +714,15 @@ enum class Damage {
 
 bool damage(Damage kind)
 {
-    auto overwrite = [](const QString &file, const QByteArray &bytes) {
-        QFile target(file);
-        return target.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && target.write(bytes) == bytes.size();
-    };
     switch (kind) {
     case Damage::MissingParam:
         return QFile::remove("PARAM.db");
     case Damage::MissingSerial:
         return QFile::remove("SN.db");
     case Damage::DamagedSerial:
-        return overwrite("SN.db", QByteArray(8192, 'Z'));
+        return wreck("SN.db");
     case Damage::DamagedParam:
-        return overwrite("PARAM.db", QByteArray(8192, 'Z'));
+        return wreck("PARAM.db");
     case Damage::EmptyParam:
         return overwrite("PARAM.db", QByteArray());
     case Damage::TruncatedParam:
@@ -716,16 +766,15 @@ void TestParameterManager::openingMissingOrDamagedDatabases()
     DataFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(damage(Damage(kind)));
-    const QByteArray before = [] {
-        QFile file("PARAM.db");
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    const QByteArray before = contents("PARAM.db");
     RecordingCommands commands;
     ParameterManager &manager = ParameterManager::instance();
 
     QCOMPARE(manager.initialize(), status);
     if (status == ParameterStatus::Restarting) {
         QCOMPARE(commands.calls, QStringList {"restart"});
+        // The regions went with a missing parameter database.
+        QCOMPARE(manager.runningOnDefaults(), Damage(kind) == Damage::MissingParam);
         QVERIFY(integrityOk("PARAM.db"));
         QVERIFY(integrityOk("SN.db"));
         QCOMPARE(QFile::exists("SN.db.damaged"), Damage(kind) == Damage::DamagedSerial);
@@ -737,16 +786,179 @@ void TestParameterManager::openingMissingOrDamagedDatabases()
 
     // Never a restart, and nothing is replaced before the operator accepts the default copy.
     QVERIFY(commands.calls.isEmpty());
-    QFile file("PARAM.db");
-    QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), before);
-    QCOMPARE(manager.restoreDefaultParameters(), defaultUsable);
+    QCOMPARE(contents("PARAM.db"), before);
+    ScriptedQuestions accepting(true);
+    QCOMPARE(manager.recoverParameterFile(accepting),
+             defaultUsable ? ParameterStatus::Ready : ParameterStatus::ParameterFileError);
+    QCOMPARE(accepting.asked.size(), 1);
+    QVERIFY(commands.calls.isEmpty());
     if (!defaultUsable)
         return;
-    QFile kept("PARAM.db.damaged");
-    QVERIFY(kept.open(QIODevice::ReadOnly));
-    QCOMPARE(kept.readAll(), before);
+    QCOMPARE(contents("PARAM.db.damaged"), before);
+}
+
+namespace {
+
+enum class Copy { Absent, Intact, Damaged };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Copy)
+
+void TestParameterManager::restoresTheBestCopyOfADamagedDatabase_data()
+{
+    QTest::addColumn<Copy>("goodCopy");
+    QTest::addColumn<Copy>("groupBackup");
+    QTest::addColumn<bool>("defaultUsable");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<ParameterStatus>("status");
+    QTest::addColumn<int>("exposure"); // loaded: 1 last good copy, 2 group, 30 default
+    QTest::addColumn<bool>("onDefaults");
+
+    const auto ready = ParameterStatus::Ready;
+    const auto stopped = ParameterStatus::ParameterFileError;
+    QTest::newRow("last good copy first")
+            << Copy::Intact << Copy::Intact << true << true << ready << 1 << false;
+    QTest::newRow("damaged good copy: group backup")
+            << Copy::Damaged << Copy::Intact << true << true << ready << 2 << false;
+    QTest::newRow("no good copy: group backup")
+            << Copy::Absent << Copy::Intact << true << true << ready << 2 << false;
+    QTest::newRow("both damaged: factory default")
+            << Copy::Damaged << Copy::Damaged << true << true << ready << 30 << true;
+    QTest::newRow("current group is the default one")
+            << Copy::Absent << Copy::Absent << true << true << ready << 30 << true;
+    QTest::newRow("operator declines")
+            << Copy::Intact << Copy::Intact << true << false << stopped << -1 << false;
+    QTest::newRow("nothing usable left")
+            << Copy::Damaged << Copy::Absent << false << true << stopped << -1 << false;
+}
+
+void TestParameterManager::restoresTheBestCopyOfADamagedDatabase()
+{
+    QFETCH(Copy, goodCopy);
+    QFETCH(Copy, groupBackup);
+    QFETCH(bool, defaultUsable);
+    QFETCH(bool, accept);
+    QFETCH(ParameterStatus, status);
+    QFETCH(int, exposure);
+    QFETCH(bool, onDefaults);
+
+    DataFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingCommands commands;
+    ParameterManager &manager = ParameterManager::instance();
     QCOMPARE(manager.initialize(), ParameterStatus::Ready);
+    SystemParameters record = manager.live();
+    QVERIFY(saveExposure(record, 1));
+    manager.closeParameterDatabase();
+    const QString goodFile = ParameterManager::goodCopyFile();
+    if (goodCopy == Copy::Absent)
+        QVERIFY(QFile::remove(goodFile));
+    if (goodCopy == Copy::Damaged)
+        QVERIFY(wreck(goodFile));
+
+    // "Mould-7" sorts before "default": the current group is number 0 either way.
+    const QString group = QStringLiteral("Mould-7");
+    const QString groupFile = QStringLiteral("paraGroup/%1/PARAM.db").arg(group);
+    QVERIFY(AtomicFile::write("sysadd.txt", "0"));
+    if (groupBackup != Copy::Absent) {
+        QVERIFY(QDir().mkpath(QFileInfo(groupFile).path()));
+        QVERIFY(QFile::copy("paraGroup/default/PARAM.db", groupFile));
+        QVERIFY(setRow("exposeTime", "2 2 2 2", groupFile));
+    }
+    if (groupBackup == Copy::Damaged)
+        QVERIFY(wreck(groupFile));
+    if (!defaultUsable)
+        QVERIFY(wreck("paraGroup/default/PARAM.db"));
+
+    QVERIFY(wreck("PARAM.db"));
+    const QByteArray damaged = contents("PARAM.db");
+    manager.live().exposeTime.fill(-7);
+    QCOMPARE(manager.initialize(), ParameterStatus::ParameterFileError);
+
+    ScriptedQuestions questions(accept);
+    QCOMPARE(manager.recoverParameterFile(questions), status);
+    // One box, which names the group it would restore.
+    QCOMPARE(questions.asked.size(), 1);
+    QVERIFY(questions.asked.at(0).startsWith(text(Msg::SystemParameterFileError)));
+    QCOMPARE(questions.asked.at(0).contains(group), exposure == 2);
+    QCOMPARE(manager.runningOnDefaults(), onDefaults);
     QVERIFY(commands.calls.isEmpty());
+
+    if (status != ParameterStatus::Ready) {
+        QCOMPARE(manager.live().exposeTime[0], -7);
+        QCOMPARE(contents("PARAM.db"), damaged);
+        QVERIFY(!QFile::exists("PARAM.db.damaged"));
+        return;
+    }
+    QCOMPARE(manager.live().exposeTime[0], exposure);
+    QCOMPARE(storedExposure("PARAM.db"), exposure);
+    QCOMPARE(contents("PARAM.db.damaged"), damaged);
+    // A last good copy that was used is still there for the next time.
+    if (exposure == 1)
+        QCOMPARE(storedExposure(goodFile), 1);
+}
+
+void TestParameterManager::runsOnDefaultsUntilTheMarkerIsCleared()
+{
+    DataFolder folder;
+    QVERIFY(folder.isValid());
+    RecordingCommands commands;
+    ParameterManager &manager = ParameterManager::instance();
+    QCOMPARE(manager.initialize(), ParameterStatus::Ready);
+    QVERIFY(!manager.runningOnDefaults());
+    SystemParameters record = manager.live();
+    QVERIFY(saveExposure(record, 1));
+    manager.closeParameterDatabase();
+
+    QVERIFY(QFile::remove("PARAM.db"));
+    QCOMPARE(manager.initialize(), ParameterStatus::Restarting);
+    QVERIFY(manager.runningOnDefaults());
+    QCOMPARE(manager.initialize(), ParameterStatus::Ready);
+    QVERIFY(manager.runningOnDefaults());
+    QCOMPARE(manager.live().exposeTime[0], 30);
+
+    // Neither the start nor a save on defaults replaces the plant's last good settings.
+    record = manager.live();
+    QVERIFY(saveExposure(record, 3));
+    QCOMPARE(storedExposure(ParameterManager::goodCopyFile()), 1);
+
+    QVERIFY(manager.clearDefaultsMarker());
+    QVERIFY(!manager.runningOnDefaults());
+    QVERIFY(saveExposure(record, 4));
+    QCOMPARE(storedExposure(ParameterManager::goodCopyFile()), 4);
+}
+
+void TestParameterManager::theGoodCopyFollowsEverySuccessfulSave()
+{
+    DataFolder folder;
+    QVERIFY(folder.isValid());
+    ParameterManager &manager = ParameterManager::instance();
+    const QString goodFile = ParameterManager::goodCopyFile();
+    QCOMPARE(manager.initialize(), ParameterStatus::Ready);
+    QCOMPARE(storedExposure(goodFile), 30); // a start keeps one too
+
+    SystemParameters record = manager.live();
+    for (int exposure : {1, 2}) {
+        QVERIFY(saveExposure(record, exposure));
+        QCOMPARE(storedExposure(goodFile), exposure);
+    }
+    QVERIFY(integrityOk(goodFile));
+
+    // A save the database refuses part-way leaves both files as they were.
+    {
+        QSqlQuery query(manager.parameterDatabase());
+        QVERIFY(Database::exec(query,
+                               "create trigger refuse before update on sysparam "
+                               "begin select raise(abort, 'refused'); end"));
+    }
+    QString error;
+    QVERIFY(!saveExposure(record, 3, &error));
+    QVERIFY2(error.contains("refused"), qPrintable(error));
+    QCOMPARE(storedExposure("PARAM.db"), 2);
+    QCOMPARE(storedExposure(goodFile), 2);
+    QCOMPARE(QDir().entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression("^\\.")),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestParameterManager)

@@ -4,6 +4,7 @@
 #include "params/parametergroups.h"
 #include "params/parametermanager.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -12,12 +13,16 @@ namespace {
 
 const QStringList kCameraFolders = {"cammer11", "cammer12", "cammer21", "cammer22"};
 constexpr int kKills = 30;
-constexpr int kLatestKillMicroseconds = 40000;
+constexpr int kShortestKillWindowMicroseconds = 40000;
 
 // Starts the child on folder, lets it run for a random time after its first whole round and
-// kills it without warning. True when the child got that far.
+// kills it without warning. The moment is drawn from at least as long as the child took to get
+// ready, so that it can fall anywhere in a round however slow the disk's syncs are on a busy
+// machine. True when the child got that far.
 bool runAndKill(const QString &mode, const QString &folder, QRandomGenerator &random)
 {
+    QElapsedTimer started;
+    started.start();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral(POWERCUT_CHILD), {mode, folder});
@@ -28,7 +33,9 @@ bool runAndKill(const QString &mode, const QString &folder, QRandomGenerator &ra
         output += child.readAllStandardOutput();
     }
     // The random moment of the power cut.
-    QThread::usleep(random.bounded(kLatestKillMicroseconds));
+    const qint64 window =
+            qMax<qint64>(kShortestKillWindowMicroseconds, started.nsecsElapsed() / 1000);
+    QThread::usleep(random.bounded(static_cast<quint32>(window)));
     child.kill();
     return child.waitForFinished(20000) && child.exitStatus() == QProcess::CrashExit;
 }
@@ -70,6 +77,14 @@ void TestPowerCut::savingParameters()
 
         QVERIFY(integrityOk("PARAM.db"));
         QVERIFY(integrityOk("SN.db"));
+        // The last good copy is always one whole set too, whatever step of its refresh the
+        // power cut met.
+        const QString goodFile = ParameterManager::goodCopyFile();
+        QVERIFY(integrityOk(goodFile));
+        const QStringList good = rowValue(QStringLiteral("exposeTime"), goodFile).split(' ');
+        QVERIFY2((good.first() == "1" || good.first() == "2")
+                         && good.count(good.first()) == good.size(),
+                 qPrintable(good.join(' ')));
         SystemParameters record;
         manager.loadSystemParameters(record);
         manager.closeParameterDatabase();

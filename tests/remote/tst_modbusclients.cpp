@@ -20,10 +20,11 @@ struct ModbusContextDeleter
 };
 using ModbusContext = std::unique_ptr<modbus_t, ModbusContextDeleter>;
 
-ModbusContext connectLibmodbus(quint16 port)
+ModbusContext connectLibmodbus(quint16 port, int unit = 1)
 {
     ModbusContext context(modbus_new_tcp("127.0.0.1", port));
-    if (!context || modbus_set_slave(context.get(), 1) != 0 || modbus_connect(context.get()) != 0)
+    if (!context || modbus_set_slave(context.get(), unit) != 0
+        || modbus_connect(context.get()) != 0)
         return nullptr;
     modbus_set_response_timeout(context.get(), 10, 0);
     return context;
@@ -52,6 +53,7 @@ class TestModbusClients : public QObject
 
 private slots:
     void init();
+    void libmodbusReadsTheMap_data();
     void libmodbusReadsTheMap();
     void libmodbusGetsStandardExceptions();
     void libmodbusWritesAreAnnounced();
@@ -75,9 +77,21 @@ void TestModbusClients::init()
     m_server->setReadValue32(200, -35);
 }
 
+void TestModbusClients::libmodbusReadsTheMap_data()
+{
+    QTest::addColumn<int>("unit");
+
+    QTest::newRow("unit 1") << 1;
+    // What a client addressing the device by its IP address is told to use.
+    QTest::newRow("unit 255") << MODBUS_TCP_SLAVE;
+    QTest::newRow("unit 0") << 0;
+}
+
 void TestModbusClients::libmodbusReadsTheMap()
 {
-    ModbusContext client = connectLibmodbus(m_server->serverPort());
+    QFETCH(int, unit);
+
+    ModbusContext client = connectLibmodbus(m_server->serverPort(), unit);
     QVERIFY(client);
     uint16_t registers[6] = {};
     QCOMPARE(modbus_read_registers(client.get(), 50, 6, registers), 6);

@@ -12,6 +12,9 @@
 
 #include <QSqlQuery>
 #include <QtTest>
+#include <cerrno>
+#include <functional>
+#include <future>
 #include <modbus.h>
 
 namespace {
@@ -24,29 +27,69 @@ ModbusServer::Options loopback()
     return options;
 }
 
-// Reads count registers from start with a fresh libmodbus client; empty on failure.
-QVector<quint16> readRegisters(quint16 port, int start, int count)
+// What a host saw on one connection: whether every request succeeded, the error of the one that
+// failed, and the registers read.
+struct HostSession
 {
-    modbus_t *client = modbus_new_tcp("127.0.0.1", port);
-    modbus_set_slave(client, 1);
-    QVector<quint16> values(count);
-    const bool ok = modbus_connect(client) == 0
-            && modbus_read_registers(client, start, count, values.data()) == count;
-    modbus_close(client);
-    modbus_free(client);
-    return ok ? values : QVector<quint16>();
+    bool ok = false;
+    int error = 0;
+    QVector<quint16> values;
+};
+
+using Requests = std::function<bool(modbus_t *client, QVector<quint16> *values)>;
+
+// Connects a libmodbus client, makes the requests on that one connection and closes it, in a
+// thread of its own.
+std::future<HostSession> startHost(quint16 port, const Requests &requests)
+{
+    return std::async(std::launch::async, [port, requests] {
+        HostSession host;
+        modbus_t *client = modbus_new_tcp("127.0.0.1", port);
+        modbus_set_slave(client, 1);
+        modbus_set_response_timeout(client, 30, 0);
+        host.ok = modbus_connect(client) == 0 && requests(client, &host.values);
+        host.error = errno;
+        modbus_close(client);
+        modbus_free(client);
+        return host;
+    });
 }
 
-bool writeRegisters(quint16 port, int start, const QVector<quint16> &values)
+// A host session while this thread's event loop runs, as the GUI thread's does under the map,
+// so that the map carries out a write while the host waits for its answer.
+HostSession runHost(quint16 port, const Requests &requests)
 {
-    modbus_t *client = modbus_new_tcp("127.0.0.1", port);
-    modbus_set_slave(client, 1);
-    const bool ok = modbus_connect(client) == 0
-            && modbus_write_registers(client, start, values.size(), values.constData())
-                    == values.size();
-    modbus_close(client);
-    modbus_free(client);
-    return ok;
+    std::future<HostSession> session = startHost(port, requests);
+    const bool ended = QTest::qWaitFor(
+            [&] { return session.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            60000);
+    return ended ? session.get() : HostSession();
+}
+
+Requests clearCounters()
+{
+    return [](modbus_t *client, QVector<quint16> *) {
+        const uint16_t any = 7;
+        return modbus_write_registers(client, ModbusMap::ClearCountersCommand, 1, &any) == 1;
+    };
+}
+
+// Empty on failure.
+QVector<quint16> readRegisters(quint16 port, int start, int count)
+{
+    const HostSession host = runHost(port, [=](modbus_t *client, QVector<quint16> *values) {
+        values->resize(count);
+        return modbus_read_registers(client, start, count, values->data()) == count;
+    });
+    return host.ok ? host.values : QVector<quint16>();
+}
+
+HostSession writeRegisters(quint16 port, int start, const QVector<quint16> &values)
+{
+    return runHost(port, [=](modbus_t *client, QVector<quint16> *) {
+        return modbus_write_registers(client, start, values.size(), values.constData())
+                == values.size();
+    });
 }
 
 QStringList recordLines()
@@ -72,6 +115,8 @@ private slots:
     void hostClearsTheCounters();
     void hostSwitchesTheParameterGroup_data();
     void hostSwitchesTheParameterGroup();
+    void hostCannotSwitchGroupsDuringAnAlarm();
+    void writeAnsweredAsFailedIsNotCarriedOut();
 
 private:
     std::unique_ptr<DataFolder> m_folder;
@@ -125,10 +170,17 @@ void TestModbusMap::hostClearsTheCounters()
     map.updateModbusCounters(2);
     QSignalSpy cleared(&map, &ModbusMap::sigCountersCleared);
 
-    // Any value clears.
-    QVERIFY(writeRegisters(map.server().serverPort(), 0, {7}));
-    QTRY_COMPARE_WITH_TIMEOUT(cleared.count(), 1, 10000);
-    QCOMPARE(readRegisters(map.server().serverPort(), 50, 18), QVector<quint16>(18, 0));
+    // Any value clears, and the very next request already reads the cleared counters.
+    const HostSession host =
+            runHost(map.server().serverPort(), [](modbus_t *client, QVector<quint16> *values) {
+                const uint16_t any = 7;
+                values->resize(18);
+                return modbus_write_registers(client, 0, 1, &any) == 1
+                        && modbus_read_registers(client, 50, 18, values->data()) == 18;
+            });
+    QVERIFY(host.ok);
+    QCOMPARE(host.values, QVector<quint16>(18, 0));
+    QCOMPARE(cleared.count(), 1);
     QFile file(CycleCounters::fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("0 ").repeated(18));
@@ -158,21 +210,65 @@ void TestModbusMap::hostSwitchesTheParameterGroup()
              QStringList({QStringLiteral("default"), QStringLiteral("mouldA")}));
     QCOMPARE(ParameterManager::instance().live().parameterGroup, 1);
     ModbusMap map(loopback());
-    QVERIFY(writeRegisters(map.server().serverPort(), 1, {quint16(index)}));
+    // Answered once the switch has been committed, before the restart.
+    QVERIFY(writeRegisters(map.server().serverPort(), 1, {quint16(index)}).ok);
 
     if (restarts) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_host->calls, QStringList {QStringLiteral("restart")}, 10000);
+        QCOMPARE(m_host->calls, QStringList {QStringLiteral("restart")});
         QCOMPARE(ParameterManager::instance().live().parameterGroup, index);
         QVERIFY(recordLines().contains(text(Msg::GroupRestoredTo).arg(QStringLiteral("default"))));
     } else {
-        // A write that is announced and handled without effect: wait for the handling.
-        QSignalSpy changes(&map.server(), &ModbusServer::sigWriteChange);
-        QVERIFY(writeRegisters(map.server().serverPort(), 3, {1}));
-        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 10000);
-        QCoreApplication::processEvents();
         QVERIFY(m_host->calls.isEmpty());
         QCOMPARE(ParameterManager::instance().live().parameterGroup, 1);
     }
+}
+
+void TestModbusMap::hostCannotSwitchGroupsDuringAnAlarm()
+{
+    ParameterGroups groups;
+    QCOMPARE(groups.backupParameterGroup(QStringLiteral("mouldA"), false), GroupResult::Done);
+    ModbusMap map(loopback());
+    map.updateModbusCounters(2);
+    bool alarm = true;
+    map.setAlarmActiveSource([&alarm] { return alarm; });
+    const quint16 port = map.server().serverPort();
+
+    // A request that would also clear the counters is refused as a whole.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
+    const HostSession refused = writeRegisters(port, 0, {1, 0});
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.error, int(EMBXSBUSY));
+    QVERIFY(m_host->calls.isEmpty());
+    QCOMPARE(ParameterManager::instance().live().parameterGroup, 1);
+    QCOMPARE(readRegisters(port, 50, 2), QVector<quint16>({0, 20}));
+
+    // Once the alarm is over the same request goes through.
+    alarm = false;
+    QVERIFY(writeRegisters(port, 0, {1, 0}).ok);
+    QCOMPARE(readRegisters(port, 50, 2), QVector<quint16>({0, 0}));
+    QCOMPARE(m_host->calls, QStringList {QStringLiteral("restart")});
+    QCOMPARE(ParameterManager::instance().live().parameterGroup, 0);
+}
+
+void TestModbusMap::writeAnsweredAsFailedIsNotCarriedOut()
+{
+    ModbusServer::Options options = loopback();
+    options.writeHandlingTimeoutMs = 200;
+    ModbusMap map(options);
+    map.updateModbusCounters(2);
+    QSignalSpy cleared(&map, &ModbusMap::sigCountersCleared);
+
+    // With this thread held up the map cannot take the write up in time.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not taken up")));
+    const HostSession host = startHost(map.server().serverPort(), clearCounters()).get();
+    QVERIFY(!host.ok);
+    QCOMPARE(host.error, int(EMBXSFAIL));
+
+    // When the map gets to it, the host has been told it failed: nothing may change.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not carried out")));
+    QCoreApplication::processEvents();
+    QCOMPARE(cleared.count(), 0);
+    QCOMPARE(readRegisters(map.server().serverPort(), 50, 2), QVector<quint16>({0, 20}));
 }
 
 QTEST_GUILESS_MAIN(TestModbusMap)

@@ -1,8 +1,12 @@
 #include "modbusclient.h"
 #include "remote/modbusserver.h"
+#include "workfolder.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -17,6 +21,52 @@ ModbusServer::Options loopback()
     options.port = 0;
     options.maxConnections = 4;
     return options;
+}
+
+QByteArray withUnit(QByteArray frame, quint8 unit)
+{
+    frame[6] = static_cast<char>(unit);
+    return frame;
+}
+
+// Every read of register 0 with transaction identifiers first, first + 1, ..., and their
+// answers, in one stream each.
+QPair<QByteArray, QByteArray> reads(int first, int count)
+{
+    QPair<QByteArray, QByteArray> stream;
+    for (int id = first; id < first + count; ++id) {
+        const char transaction[] = {char(id >> 8), char(id & 0xFF)};
+        stream.first += QByteArray(transaction, 2) + hexBytes("0000 0006 01 03 0000 0001");
+        stream.second += QByteArray(transaction, 2) + hexBytes("0000 0005 01 03 02 0102");
+    }
+    return stream;
+}
+
+// The descriptor of the server's end of the connection between two local ports: the server
+// runs in this process, so its accepted socket is one of ours.
+int acceptedDescriptor(quint16 serverPort, quint16 peerPort)
+{
+    for (int descriptor = 0; descriptor < 4096; ++descriptor) {
+        sockaddr_storage local {};
+        sockaddr_storage peer {};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &localLength) != 0
+            || ::getpeername(descriptor, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0
+            || local.ss_family != AF_INET || peer.ss_family != AF_INET)
+            continue;
+        if (ntohs(reinterpret_cast<sockaddr_in *>(&local)->sin_port) == serverPort
+            && ntohs(reinterpret_cast<sockaddr_in *>(&peer)->sin_port) == peerPort)
+            return descriptor;
+    }
+    return -1;
+}
+
+int socketOption(int descriptor, int level, int option)
+{
+    int value = -1;
+    socklen_t length = sizeof value;
+    return ::getsockopt(descriptor, level, option, &value, &length) == 0 ? value : -1;
 }
 
 } // namespace
@@ -36,6 +86,15 @@ private slots:
     void clientsNeverSeeEachOthersReplies();
     void capsConnectionsAndFreesClosedOnes();
     void staysSilentWhenThePortIsTaken();
+    void answersTheConfiguredUnits_data();
+    void answersTheConfiguredUnits();
+    void readsItsSettings_data();
+    void readsItsSettings();
+    void closesIdleConnections();
+    void keepsAliveEveryConnection();
+    void holdsAWriteUntilItIsHandled_data();
+    void holdsAWriteUntilItIsHandled();
+    void forgetsAHeldWriteWhenThePeerLeaves();
 
 private:
     std::unique_ptr<ModbusServer> m_server;
@@ -104,6 +163,8 @@ void TestModbusServer::writesAreStoredAndAnnounced()
 
     QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 10000);
     QCOMPARE(announced.at(0).at(0).value<QList<int>>(), QList<int>({498, 499}));
+    // Without a handler nothing waits for a ticket.
+    QCOMPARE(announced.at(0).at(1).value<quint64>(), quint64(0));
     quint16 value = 0;
     m_server->writtenRegister(499, value);
     QCOMPARE(value, quint16(0x5678));
@@ -217,6 +278,237 @@ void TestModbusServer::staysSilentWhenThePortIsTaken()
     QVERIFY(client.connectTo(m_server->serverPort()));
     client.send(kProbe);
     QCOMPARE(client.receive(kProbeReply.size()), kProbeReply);
+}
+
+void TestModbusServer::answersTheConfiguredUnits_data()
+{
+    QTest::addColumn<QVector<quint8>>("units");
+    QTest::addColumn<quint8>("unit");
+    QTest::addColumn<bool>("answered");
+
+    const QVector<quint8> byDefault = ModbusServer::Options().unitIds;
+    QTest::newRow("unit 1") << byDefault << quint8(1) << true;
+    QTest::newRow("unit 0") << byDefault << quint8(0) << true;
+    QTest::newRow("unit 255") << byDefault << quint8(255) << true;
+    QTest::newRow("unit 7") << byDefault << quint8(7) << false;
+    QTest::newRow("unit 7 configured") << QVector<quint8> {7} << quint8(7) << true;
+    QTest::newRow("unit 1 not configured") << QVector<quint8> {7} << quint8(1) << false;
+}
+
+void TestModbusServer::answersTheConfiguredUnits()
+{
+    QFETCH(QVector<quint8>, units);
+    QFETCH(quint8, unit);
+    QFETCH(bool, answered);
+
+    ModbusServer::Options options = loopback();
+    options.unitIds = units;
+    ModbusServer server(options);
+    server.setReadRegisters(0, {0x0102});
+    RawModbusClient client;
+    QVERIFY(client.connectTo(server.serverPort()));
+    // The probe behind the request shows that the request was handled, answered or not, and
+    // that the connection stayed open.
+    const QByteArray probe = withUnit(kProbe, units.first());
+    const QByteArray probeReply = withUnit(kProbeReply, units.first());
+    const QByteArray reply =
+            answered ? withUnit(hexBytes("0001 0000 0005 01 03 02 0102"), unit) : QByteArray();
+    client.send(withUnit(hexBytes("0001 0000 0006 01 03 0000 0001"), unit) + probe);
+    QCOMPARE(client.receive(reply.size() + probeReply.size()), reply + probeReply);
+}
+
+void TestModbusServer::readsItsSettings_data()
+{
+    QTest::addColumn<QByteArray>("panelIni");
+    QTest::addColumn<QVector<quint8>>("units");
+    QTest::addColumn<int>("idleSeconds");
+    QTest::addColumn<QString>("warning");
+
+    const QVector<quint8> byDefault {1, 0, 255};
+    QTest::newRow("no file") << QByteArray() << byDefault << 60 << QString();
+    QTest::newRow("spaces, idle timeout off")
+            << QByteArray("modbusUnitIds=1 7  9\nmodbusIdleTimeout=0\n")
+            << QVector<quint8> {1, 7, 9} << 0 << QString();
+    QTest::newRow("commas") << QByteArray("modbusUnitIds=255, 3,4\nmodbusIdleTimeout=5\n")
+                            << QVector<quint8> {255, 3, 4} << 5 << QString();
+    QTest::newRow("unit above 255") << QByteArray("modbusUnitIds=1 256\n") << byDefault << 60
+                                    << QStringLiteral("modbusUnitIds");
+    QTest::newRow("empty unit list")
+            << QByteArray("modbusUnitIds=\n") << byDefault << 60 << QStringLiteral("modbusUnitIds");
+    QTest::newRow("negative idle timeout") << QByteArray("modbusIdleTimeout=-1\n") << byDefault
+                                           << 60 << QStringLiteral("modbusIdleTimeout");
+}
+
+void TestModbusServer::readsItsSettings()
+{
+    QFETCH(QByteArray, panelIni);
+    QFETCH(QVector<quint8>, units);
+    QFETCH(int, idleSeconds);
+    QFETCH(QString, warning);
+
+    WorkFolder folder;
+    QVERIFY(folder.isValid());
+    if (!panelIni.isEmpty()) {
+        QFile file(QStringLiteral("panel.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\n" + panelIni);
+    }
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+    const ModbusServer::Options options = ModbusServer::Options::fromSettings();
+    QCOMPARE(options.unitIds, units);
+    QCOMPARE(options.idleTimeoutSeconds, idleSeconds);
+}
+
+void TestModbusServer::closesIdleConnections()
+{
+    ModbusServer::Options options = loopback();
+    options.maxConnections = ModbusServer::Options().maxConnections;
+    options.idleTimeoutSeconds = 2;
+    ModbusServer server(options);
+    server.setReadRegisters(0, {0x0102});
+
+    // One host keeps talking, the others connect, ask once and fall silent.
+    std::vector<std::unique_ptr<RawModbusClient>> clients;
+    for (int i = 0; i < options.maxConnections; ++i) {
+        clients.push_back(std::make_unique<RawModbusClient>());
+        QVERIFY(clients.back()->connectTo(server.serverPort()));
+        clients.back()->send(kProbe);
+        QCOMPARE(clients.back()->receive(kProbeReply.size()), kProbeReply);
+    }
+    RawModbusClient &talking = *clients.front();
+    QCOMPARE(server.connectionCount(), options.maxConnections);
+    RawModbusClient refused;
+    QVERIFY(refused.connectTo(server.serverPort()));
+    QVERIFY(refused.waitForClose());
+
+    QDeadlineTimer deadline(30000);
+    while (server.connectionCount() > 1 && !deadline.hasExpired()) {
+        talking.send(kProbe);
+        QCOMPARE(talking.receive(kProbeReply.size()), kProbeReply);
+        QTest::qWait(100);
+    }
+    QCOMPARE(server.connectionCount(), 1);
+    for (size_t i = 1; i < clients.size(); ++i)
+        QVERIFY(clients.at(i)->waitForClose());
+    QCOMPARE(talking.socket.state(), QAbstractSocket::ConnectedState);
+
+    RawModbusClient late;
+    QVERIFY(late.connectTo(server.serverPort()));
+    late.send(kProbe);
+    QCOMPARE(late.receive(kProbeReply.size()), kProbeReply);
+}
+
+void TestModbusServer::keepsAliveEveryConnection()
+{
+    RawModbusClient client;
+    QVERIFY(client.connectTo(m_server->serverPort()));
+    client.send(kProbe);
+    QCOMPARE(client.receive(kProbeReply.size()), kProbeReply);
+
+    const int accepted = acceptedDescriptor(m_server->serverPort(), client.socket.localPort());
+    QVERIFY(accepted >= 0);
+    QCOMPARE(socketOption(accepted, SOL_SOCKET, SO_KEEPALIVE), 1);
+    // A vanished host is given up within a minute and a half, long before the system default
+    // of more than two hours.
+    const int idle = socketOption(accepted, IPPROTO_TCP, TCP_KEEPIDLE);
+    const int interval = socketOption(accepted, IPPROTO_TCP, TCP_KEEPINTVL);
+    const int probes = socketOption(accepted, IPPROTO_TCP, TCP_KEEPCNT);
+    QVERIFY2(idle > 0 && interval > 0 && probes > 0 && idle + interval * probes <= 90,
+             qPrintable(QStringLiteral("%1 s + %2 x %3 s").arg(idle).arg(probes).arg(interval)));
+}
+
+void TestModbusServer::holdsAWriteUntilItIsHandled_data()
+{
+    QTest::addColumn<int>("boundMs");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<int>("handlingMs");
+    QTest::addColumn<quint8>("exceptionCode");
+    QTest::addColumn<QByteArray>("reply");
+
+    const QByteArray echo = hexBytes("0010 0000 0006 01 10 0000 0001");
+    QTest::newRow("carried out") << 60000 << true << 0 << quint8(0) << echo;
+    QTest::newRow("refused as busy")
+            << 60000 << true << 0 << quint8(6) << hexBytes("0010 0000 0003 01 90 06");
+    QTest::newRow("handled for longer than the bound") << 200 << true << 1000 << quint8(0) << echo;
+    QTest::newRow("never taken up")
+            << 500 << false << 0 << quint8(0) << hexBytes("0010 0000 0003 01 90 04");
+}
+
+void TestModbusServer::holdsAWriteUntilItIsHandled()
+{
+    QFETCH(int, boundMs);
+    QFETCH(bool, handled);
+    QFETCH(int, handlingMs);
+    QFETCH(quint8, exceptionCode);
+    QFETCH(QByteArray, reply);
+
+    ModbusServer::Options options = loopback();
+    options.writeHandlingTimeoutMs = boundMs;
+    ModbusServer server(options);
+    server.setReadRegisters(0, {0x0102});
+    server.attachWriteHandler();
+    QSignalSpy announced(&server, &ModbusServer::sigWriteChange);
+
+    // Enough requests behind the write that they cannot all be read ahead while it is held.
+    const QPair<QByteArray, QByteArray> behind = reads(0x100, 4000);
+    RawModbusClient writer;
+    QVERIFY(writer.connectTo(server.serverPort()));
+    writer.send(hexBytes("0010 0000 0009 01 10 0000 0001 02 0007") + behind.first);
+    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 10000);
+    const quint64 ticket = announced.at(0).at(1).value<quint64>();
+    QVERIFY(ticket != 0);
+
+    // Other connections are served meanwhile; had the writer been answered, its answer would
+    // have been sent before this one.
+    RawModbusClient other;
+    QVERIFY(other.connectTo(server.serverPort()));
+    other.send(kProbe);
+    QCOMPARE(other.receive(kProbeReply.size()), kProbeReply);
+    QVERIFY(!writer.socket.waitForReadyRead(100));
+
+    if (handled) {
+        QVERIFY(server.claimWrite(ticket));
+        if (handlingMs > 0) {
+            // A slow handler that has taken the write up is waited for.
+            QTest::qWait(handlingMs);
+            QVERIFY(!writer.socket.waitForReadyRead(0));
+        }
+        server.completeWrite(ticket, exceptionCode);
+    } else {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not taken up")));
+    }
+    QCOMPARE(writer.receive(reply.size() + behind.second.size()), reply + behind.second);
+    // Once answered, the write is no longer the handler's to carry out, and a late answer
+    // changes nothing.
+    QVERIFY(!server.claimWrite(ticket));
+    server.completeWrite(ticket);
+    writer.send(kProbe);
+    QCOMPARE(writer.receive(kProbeReply.size()), kProbeReply);
+}
+
+void TestModbusServer::forgetsAHeldWriteWhenThePeerLeaves()
+{
+    m_server->attachWriteHandler();
+    QSignalSpy announced(m_server.get(), &ModbusServer::sigWriteChange);
+    const QByteArray write = hexBytes("0010 0000 0009 01 10 0000 0001 02 0007");
+    {
+        RawModbusClient leaving;
+        QVERIFY(leaving.connectTo(m_server->serverPort()));
+        leaving.send(write);
+        QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->connectionCount(), 0, 10000);
+    QVERIFY(!m_server->claimWrite(announced.at(0).at(1).value<quint64>()));
+    m_server->completeWrite(announced.at(0).at(1).value<quint64>());
+
+    RawModbusClient next;
+    QVERIFY(next.connectTo(m_server->serverPort()));
+    next.send(write);
+    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 2, 10000);
+    QVERIFY(m_server->claimWrite(announced.at(1).at(1).value<quint64>()));
+    m_server->completeWrite(announced.at(1).at(1).value<quint64>());
+    QCOMPARE(next.receive(12), hexBytes("0010 0000 0006 01 10 0000 0001"));
 }
 
 QTEST_GUILESS_MAIN(TestModbusServer)

@@ -104,12 +104,13 @@ void TestMonitorView::dockLampsFollowTheIoWords()
     DottomDockWidget dock;
     IOStatusWidget_2 *io = dock.ioStatus();
     io->setPort(&port);
-    // Idle outputs sit at their initial level 1; nothing is on at the inputs.
-    QCOMPARE(lamps(io, true), QStringLiteral("1111111111"));
+    // The link starts with the clamp and ejector permits withheld (level 0), the other outputs
+    // idle at their initial level 1; nothing is on at the inputs.
+    QCOMPARE(lamps(io, true), QStringLiteral("0011111111"));
     QCOMPARE(lamps(io, false), QStringLiteral("0000000000"));
 
     // A committed output word reaches the lamps through the link's change signal alone.
-    port.setOutput(0, true);
+    port.setOutput(1, false);
     port.setOutput(9, true);
     port.commitOutputs();
     QCOMPARE(lamps(io, true), QStringLiteral("0111111110"));
@@ -390,7 +391,8 @@ void TestMonitorView::screenshotOfTheMonitor()
     IoEncoding encoding;
     encoding.outputInitialState.fill(true);
     ControlPort port(IoPortSettings {}, encoding);
-    port.setOutput(0, true);
+    // The mould check passed: the ejector released, the clamp still withheld.
+    port.setOutput(1, false);
     port.commitOutputs();
 
     MonitorView monitor(cameras);

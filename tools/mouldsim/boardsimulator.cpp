@@ -51,12 +51,18 @@ void BoardSimulator::handle(const IoFrame &frame, qint64 steadyNs)
 {
     ++m_framesReceived;
     m_linkTimer.start();
-    if (!m_linkAlive) {
-        m_linkAlive = true;
-        emit linkAliveChanged(true);
-    }
     emit hostFrame(frame.command, frame.value(), steadyNs);
+    // The frame that revives the link takes effect with it: outputs it sets are the first ones
+    // the machine sees.
+    const bool revived = !m_linkAlive;
+    m_linkAlive = true;
+    handleCommand(frame);
+    if (revived)
+        emit linkAliveChanged(true);
+}
 
+void BoardSimulator::handleCommand(const IoFrame &frame)
+{
     switch (frame.command) {
     case IoProtocol::SetOutputs: {
         const quint16 previous = m_outputs.exchange(frame.value() & IoProtocol::kIoWordMask);

@@ -54,6 +54,7 @@ signals:
 private:
     void readLine();
     void handle(const IoFrame &frame, qint64 steadyNs);
+    void handleCommand(const IoFrame &frame);
     void answer(QByteArray frame);
     void writeLine(const QByteArray &bytes);
     void linkTimedOut();

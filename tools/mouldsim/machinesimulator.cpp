@@ -32,7 +32,7 @@ MachineTimings MachineTimings::compressed()
 MachineSimulator::MachineSimulator(BoardSimulator *board, const MachineTimings &timings,
                                    const MachineScenario &scenario, QObject *parent)
     : QObject(parent), m_board(board), m_timings(timings), m_scenario(scenario), m_phaseTimer(this),
-      m_operatorTimer(this)
+      m_operatorTimer(this), m_random(scenario.seed)
 {
     m_phaseTimer.setSingleShot(true);
     m_operatorTimer.setSingleShot(true);
@@ -43,7 +43,8 @@ MachineSimulator::MachineSimulator(BoardSimulator *board, const MachineTimings &
     connect(&m_operatorTimer, &QTimer::timeout, this, &MachineSimulator::operatorTakesPart);
     connect(board, &BoardSimulator::outputsChanged, this, &MachineSimulator::logOutputs);
     connect(board, &BoardSimulator::linkAliveChanged, this, [this](bool alive) {
-        log(alive ? QStringLiteral("link: the host is polling")
+        log(alive ? QStringLiteral("link: the host is polling, clamp permit %1, ejector permit %2")
+                            .arg(permitText(Clamp), permitText(Ejector))
                   : QStringLiteral("link: silent, all permits withheld"));
         permitsMayHaveChanged();
     });
@@ -53,8 +54,20 @@ void MachineSimulator::start()
 {
     setInput(SafetyDoor, true);
     setInput(EjectorBackEnd, true);
-    setInput(MouldOpenEnd, false);
-    enter(Phase::Injecting, m_timings.injectMs);
+    if (m_scenario.start == MachineScenario::Start::Closed) {
+        setInput(MouldOpenEnd, false);
+        enter(Phase::Injecting, m_timings.injectMs);
+        return;
+    }
+    // The first shot is out and the machine waits to close, as if it had run before.
+    ++m_summary.cyclesRun;
+    m_partInMould = m_scenario.start == MachineScenario::Start::OpenWithPart;
+    log(m_partInMould ? QStringLiteral("mould open with a part left in it")
+                      : QStringLiteral("mould open and empty"));
+    emit sceneChanged(QStringLiteral("empty"),
+                      m_partInMould ? QStringLiteral("stuck-part") : QStringLiteral("good"));
+    setInput(MouldOpenEnd, true);
+    enter(Phase::Ejecting, 0);
 }
 
 void MachineSimulator::enter(Phase phase, int durationMs)
@@ -127,8 +140,7 @@ void MachineSimulator::ejectWhenPermitted()
     if (!permitted(Ejector))
         return;
     setInput(EjectorBackEnd, false);
-    if (m_partRequested || m_summary.cyclesRun == m_scenario.stuckPartCycle) {
-        m_partRequested = false;
+    if (partStaysInThisCycle()) {
         m_partInMould = true;
         log(QStringLiteral("a part is left in the mould"));
     }
@@ -195,6 +207,20 @@ void MachineSimulator::silenceBoard(int ms)
         m_board->setSilent(false);
         log(QStringLiteral("board answers again"));
     });
+}
+
+bool MachineSimulator::partStaysInThisCycle()
+{
+    // Drawn every cycle, so that one seed gives the same cycles whatever else is asked for.
+    const bool drawn = m_random.generateDouble() < m_scenario.stuckPartProbability;
+    const bool requested = m_partRequested || m_summary.cyclesRun == m_scenario.stuckPartCycle;
+    m_partRequested = false;
+    return drawn || requested;
+}
+
+QString MachineSimulator::permitText(Output output) const
+{
+    return permitted(output) ? QStringLiteral("given") : QStringLiteral("withheld");
 }
 
 bool MachineSimulator::permitted(Output output) const

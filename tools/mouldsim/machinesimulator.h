@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <array>
 
@@ -40,6 +41,15 @@ struct MachineScenario
     int cycles = 0;
     // A part stays in the mould after ejection in this cycle (0: never).
     int stuckPartCycle = 0;
+    // Besides, a part stays in the mould in each cycle with this probability (0..1), drawn
+    // from seed.
+    double stuckPartProbability = 0;
+    quint32 seed = 1;
+    // Where the machine stands at start: closed and injecting the first shot, or open after
+    // the first ejection, waiting for the clamp permit, empty or with a part left in it (as
+    // when the monitor starts again beside a running machine).
+    enum class Start { Closed, OpenEmpty, OpenWithPart };
+    Start start = Start::Closed;
     // The board stops answering when this cycle begins, for silentMs (0: never).
     int silentCycle = 0;
     int silentMs = 3000;
@@ -75,12 +85,15 @@ public:
     MachineSimulator(BoardSimulator *board, const MachineTimings &timings,
                      const MachineScenario &scenario, QObject *parent = nullptr);
 
-    // The mould is closed and the first shot is being injected.
+    // Begins where the scenario says: by default the mould is closed and the first shot is
+    // being injected.
     void start();
 
     // Operator actions: open the safety door for doorMs; leave a part in the mould of the
     // current cycle; make the board silent for ms.
     void openSafetyDoor(int doorMs);
+    // The operator opens the door and takes whatever is left in the mould out.
+    void operatorTakesPart();
     void leavePartInMould();
     void silenceBoard(int ms);
 
@@ -104,11 +117,12 @@ private:
     void permitsMayHaveChanged();
     void ejectWhenPermitted();
     void closeWhenPermitted();
-    void operatorTakesPart();
     bool permitted(Output output) const;
     void setInput(Input input, bool active);
     void logOutputs(quint16 previous, quint16 current);
     void log(const QString &text);
+    bool partStaysInThisCycle();
+    QString permitText(Output output) const;
 
     BoardSimulator *const m_board;
     const MachineTimings m_timings;
@@ -121,5 +135,6 @@ private:
     bool m_partRequested = false;
     bool m_waitCounted = false;
     QElapsedTimer m_wait;
+    QRandomGenerator m_random;
     MachineSummary m_summary;
 };

@@ -52,7 +52,7 @@ const Option kOptions[] = {
          "Without a frame from the host for this long the board withholds "
          "all permits.",
          500},
-        {"seed", "Seed of the noise.", 1},
+        {"seed", "Seed of the noise and of the parts left in the mould.", 1},
 };
 
 int optionValue(const QCommandLineParser &parser, const char *name, bool *ok)
@@ -104,6 +104,14 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("noise"),
                       QStringLiteral("Probability (0..1) that an answer is damaged."),
                       QStringLiteral("p"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("stuck-parts"),
+                      QStringLiteral("Probability (0..1) that a part stays in the mould in a "
+                                     "cycle, drawn from the seed."),
+                      QStringLiteral("p"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("start-open"),
+                      QStringLiteral("Start with the mould open after an ejection, waiting for "
+                                     "the clamp permit: \"good\" (empty) or \"stuck-part\"."),
+                      QStringLiteral("variant")});
     parser.addOption({QStringLiteral("idle-levels"),
                       QStringLiteral("Idle level of outputs 1..10 (the monitor's initial "
                                      "states) as ten digits."),
@@ -137,11 +145,28 @@ int main(int argc, char *argv[])
     scenario.silentMs = optionValue(parser, "silent-ms", &ok);
     const int linkTimeoutMs = optionValue(parser, "link-timeout-ms", &ok);
     const int seed = optionValue(parser, "seed", &ok);
-    bool noiseOk = false;
-    const double noise = parser.value(QStringLiteral("noise")).toDouble(&noiseOk);
-    if (!noiseOk || noise < 0 || noise > 1) {
-        QTextStream(stderr) << "mouldsim: --noise needs a probability from 0 to 1\n";
-        ok = false;
+    const auto probability = [&](const char *name) {
+        bool valid = false;
+        const double value = parser.value(QLatin1String(name)).toDouble(&valid);
+        if (!valid || value < 0 || value > 1) {
+            QTextStream(stderr) << "mouldsim: --" << name << " needs a probability from 0 to 1\n";
+            ok = false;
+        }
+        return value;
+    };
+    const double noise = probability("noise");
+    scenario.stuckPartProbability = probability("stuck-parts");
+    scenario.seed = quint32(seed);
+    if (parser.isSet(QStringLiteral("start-open"))) {
+        const QString variant = parser.value(QStringLiteral("start-open"));
+        if (variant == QLatin1String("good")) {
+            scenario.start = MachineScenario::Start::OpenEmpty;
+        } else if (variant == QLatin1String("stuck-part")) {
+            scenario.start = MachineScenario::Start::OpenWithPart;
+        } else {
+            QTextStream(stderr) << "mouldsim: --start-open takes good or stuck-part\n";
+            ok = false;
+        }
     }
     if (!parseIdleLevels(parser.value(QStringLiteral("idle-levels")), &scenario.idleLevels)) {
         QTextStream(stderr) << "mouldsim: --idle-levels needs ten digits 0 or 1\n";
@@ -195,21 +220,25 @@ int main(int argc, char *argv[])
     std::signal(SIGTERM, onSignal);
 
     // Operator commands on standard input, one a line.
-    const auto runCommand = [&](const QString &line) {
-        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const QString command = words.value(0);
-        const int ms = words.value(1).toInt();
-        if (command == QLatin1String("door"))
-            machine.openSafetyDoor(ms > 0 ? ms : timings.doorMs);
-        else if (command == QLatin1String("stuck"))
-            machine.leavePartInMould();
-        else if (command == QLatin1String("silent"))
-            machine.silenceBoard(ms > 0 ? ms : scenario.silentMs);
-        else if (command == QLatin1String("quit"))
-            app.quit();
-        else if (!command.isEmpty())
-            QTextStream(stderr) << "mouldsim: commands are door [ms], stuck, silent [ms], quit\n";
-    };
+    const auto runCommand =
+            [&](const QString &line) {
+                const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                const QString command = words.value(0);
+                const int ms = words.value(1).toInt();
+                if (command == QLatin1String("door"))
+                    machine.openSafetyDoor(ms > 0 ? ms : timings.doorMs);
+                else if (command == QLatin1String("take"))
+                    machine.operatorTakesPart();
+                else if (command == QLatin1String("stuck"))
+                    machine.leavePartInMould();
+                else if (command == QLatin1String("silent"))
+                    machine.silenceBoard(ms > 0 ? ms : scenario.silentMs);
+                else if (command == QLatin1String("quit"))
+                    app.quit();
+                else if (!command.isEmpty())
+                    QTextStream(stderr)
+                            << "mouldsim: commands are door [ms], take, stuck, silent [ms], quit\n";
+            };
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
