@@ -4,7 +4,7 @@
     scripts/restart-soak.py [--kills N] [--stuck-parts P] [--seed S] [--build DIR] [--folder DIR]
 
 The machine leaves a part in the mould in a share of its cycles; an operator played by this
-script takes it out once the machine has waited a few seconds for the clamp permit. The monitor
+script takes it out once the machine has stood still for a few seconds, waiting for a permit. The monitor
 is killed (SIGKILL, sometimes SIGTERM) at a random moment, then started again in the same data
 folder. At the end the machine's summary says how often the mould closed on a part left in it
 (must be 0), and the script reports how long the press waited for its clamp permit in the first
@@ -71,21 +71,14 @@ class Machine:
         self.process.stdin.write(command + "\n")
         self.process.stdin.flush()
 
-    def waiting_since(self):
-        """When the machine began its current wait for the clamp permit, or None."""
-        waiting = None
-        for stamp, line in self.snapshot():
-            if "waiting for the clamp permit" in line:
-                waiting = stamp
-            elif "mould closing" in line or "operator opens" in line:
-                waiting = None
-        return waiting
-
     def operator_comes(self):
-        """The operator takes the part out once the machine has waited long enough; True when he
-        came."""
-        waiting = self.waiting_since()
-        if waiting is None or time.monotonic() - waiting <= OPERATOR_AFTER_S:
+        """The operator comes once the machine has stood still for a while, waiting for a permit
+        the monitor withholds, and takes out whatever is in the mould; True when he came."""
+        # The link and the outputs change with every restart; the machine's own moves are
+        # what tells that it stands still.
+        moves = [stamp for stamp, line in self.snapshot()
+                 if " link: " not in line and " output " not in line]
+        if not moves or time.monotonic() - moves[-1] <= OPERATOR_AFTER_S:
             return False
         self.send("take")
         time.sleep(3.0)
