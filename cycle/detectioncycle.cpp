@@ -119,8 +119,8 @@ bool DetectionCycle::startupStep(int newFrames)
         m_startup = Startup::WaitingForFrames;
         m_startupFrames = 0;
         m_startupWait.start();
-        for (CameraCore *core : qAsConst(m_cameras)) {
-            if (m_p.externalTrigger)
+        if (m_p.externalTrigger) {
+            for (CameraCore *core : qAsConst(m_cameras))
                 core->channel()->camera()->softTrigger();
         }
         return false;
@@ -151,8 +151,7 @@ bool DetectionCycle::mouldOpen() const
 
 void DetectionCycle::startupCheck()
 {
-    if (m_p.detectionMode == 2 && !m_port.isInputActive(0))
-        m_sideSelector = 0;
+    followTurntableStation();
     const int j = storedIndex(1);
     if (!m_p.detectionEnabled[size_t(j)])
         return;
@@ -376,17 +375,22 @@ void DetectionCycle::alarmStep()
         m_recheckRequest = -1;
         for (CameraCore *core : qAsConst(m_cameras))
             core->detectionPassed.fill(false);
-        if (m_p.detectionMode == 2) {
-            const bool open = m_port.isInputActive(0);
-            const bool spare = m_port.isInputActive(3);
-            if (open && !spare)
-                m_sideSelector = 1;
-            else if (!open && spare)
-                m_sideSelector = 0;
-        }
+        followTurntableStation();
         ReCheck();
     }
     m_noInputTimer.stop();
+}
+
+void DetectionCycle::followTurntableStation()
+{
+    if (m_p.detectionMode != 2)
+        return;
+    const bool open = m_port.isInputActive(0);
+    const bool spare = m_port.isInputActive(3);
+    if (open && !spare)
+        m_sideSelector = 1;
+    else if (!open && spare)
+        m_sideSelector = 0;
 }
 
 void DetectionCycle::redetectStep()

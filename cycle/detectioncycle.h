@@ -180,6 +180,8 @@ private:
     void setOutput(int index, bool active);
     void commit();
     void alarmStep();
+    // On a turntable the station whose signal is on is the one in front of the cameras.
+    void followTurntableStation();
     void redetectStep();
     void normalStep();
     // Applies the per-camera NG reaction after camera c was judged on detection detect.
