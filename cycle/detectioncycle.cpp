@@ -110,12 +110,10 @@ bool DetectionCycle::startupStep(int newFrames)
         // is judged by the check below instead of starting a cycle whose product check would
         // find the parts gone, and a closed door is no re-check.
         m_port.takeInputLevels();
-        const bool checkDue = m_cycleState == Running && m_runStatus != Alarm
-                && !m_p.okNgOutputPulses && !isCustomProcess() && mouldOpen();
-        if (!checkDue) {
-            m_startup = Startup::Done;
-            return true;
-        }
+        m_startupCheckDue = m_cycleState == Running && m_runStatus != Alarm && !m_p.okNgOutputPulses
+                && !isCustomProcess() && mouldOpen();
+        // Nothing is judged before every camera has shown what it sees now: a camera that has
+        // not delivered yet would be judged on an empty picture. Edges that come meanwhile wait.
         m_startup = Startup::WaitingForFrames;
         m_startupFrames = 0;
         m_startupWait.start();
@@ -125,18 +123,16 @@ bool DetectionCycle::startupStep(int newFrames)
         }
         return false;
     }
-    if (m_startup == Startup::WaitingForFrames) {
-        m_startupFrames |= newFrames;
-        const int all = (1 << m_cameras.size()) - 1;
-        if ((m_startupFrames & all) != all && !m_startupWait.hasExpired(kStartupFrameWaitMs))
-            return false;
-        m_startup = Startup::Done;
-        // An operator who stopped detection meanwhile has taken the machine out of its hands.
-        if (m_cycleState == Running)
-            startupCheck();
+    m_startupFrames |= newFrames;
+    const int all = (1 << m_cameras.size()) - 1;
+    if ((m_startupFrames & all) != all && !m_startupWait.hasExpired(kStartupFrameWaitMs))
         return false;
-    }
-    return true;
+    m_startup = Startup::Done;
+    // An operator who stopped detection meanwhile has taken the machine out of its hands.
+    if (!m_startupCheckDue || m_cycleState != Running)
+        return true;
+    startupCheck();
+    return false;
 }
 
 bool DetectionCycle::mouldOpen() const
@@ -151,6 +147,7 @@ bool DetectionCycle::mouldOpen() const
 
 void DetectionCycle::startupCheck()
 {
+    // The mould is open and nothing this run judged says it is empty: judge it now.
     followTurntableStation();
     const int j = storedIndex(1);
     if (!m_p.detectionEnabled[size_t(j)])

@@ -160,7 +160,8 @@ private:
     void endStep();
     // StartDetect, the permits asked for withheld in the same commit.
     void startDetect(bool clampWithheld, bool ejectorWithheld = false);
-    // The steps between start() and the first verdict; false when the step ends here.
+    // The steps between start() and the first verdict: the board's first report, a frame from
+    // every camera and, with the mould open, its check. False when the step ends here.
     bool startupStep(int newFrames);
     bool mouldOpen() const;
     void startupCheck();
@@ -245,6 +246,8 @@ private:
     Startup m_startup = Startup::Done;
     // Cameras that delivered a frame since the board's inputs became known.
     int m_startupFrames = 0;
+    // The mould stood open when the board's inputs became known.
+    bool m_startupCheckDue = false;
     QElapsedTimer m_startupWait;
 
     QTimer m_runTimer;

@@ -4,7 +4,9 @@
     scripts/restart-soak.py [--kills N] [--stuck-parts P] [--seed S] [--build DIR] [--folder DIR]
 
 The machine leaves a part in the mould in a share of its cycles; an operator played by this
-script takes it out once the machine has stood still for a few seconds, waiting for a permit. The monitor
+script comes once the machine has stood still for a few seconds, waiting for a permit: during a
+product alarm he opens and closes the door for a re-check, otherwise he takes out what the mould
+holds. The monitor
 is killed (SIGKILL, sometimes SIGTERM) at a random moment, then started again in the same data
 folder. At the end the machine's summary says how often the mould closed on a part left in it
 (must be 0), and the script reports how long the press waited for its clamp permit in the first
@@ -48,6 +50,7 @@ class Machine:
     """mouldsim with its log read on a thread, each line stamped with the monotonic time."""
 
     def __init__(self, build, folder, stuck_parts, seed):
+        self.folder = folder
         self.lines = []
         self.lock = threading.Lock()
         self.process = subprocess.Popen(
@@ -59,9 +62,12 @@ class Machine:
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
-        for line in self.process.stdout:
-            with self.lock:
-                self.lines.append((time.monotonic(), line.rstrip("\n")))
+        with open(os.path.join(self.folder, "mouldsim.log"), "w") as log:
+            for line in self.process.stdout:
+                log.write(line)
+                log.flush()
+                with self.lock:
+                    self.lines.append((time.monotonic(), line.rstrip("\n")))
 
     def snapshot(self):
         with self.lock:
@@ -73,14 +79,22 @@ class Machine:
 
     def operator_comes(self):
         """The operator comes once the machine has stood still for a while, waiting for a permit
-        the monitor withholds, and takes out whatever is in the mould; True when he came."""
-        # The link and the outputs change with every restart; the machine's own moves are
-        # what tells that it stands still.
-        moves = [stamp for stamp, line in self.snapshot()
-                 if " link: " not in line and " output " not in line]
-        if not moves or time.monotonic() - moves[-1] <= OPERATOR_AFTER_S:
+        the monitor withholds; True when he came."""
+        # The link, the outputs and the door change with every restart and every visit; the
+        # machine's own moves are what tells that it stands still.
+        moves = [(stamp, line) for stamp, line in self.snapshot()
+                 if not any(word in line for word in (" link: ", " output ", " input 2 ",
+                                                      "operator"))]
+        if not moves or time.monotonic() - moves[-1][0] <= OPERATOR_AFTER_S:
             return False
-        self.send("take")
+        # A product alarm holds a product that may be whole: the door's re-check judges it
+        # again. Anything else the mould holds is taken out.
+        try:
+            with open(os.path.join(self.folder, "alarm.txt")) as alarm:
+                product_alarm = alarm.read().split()[:1] == ["0"]
+        except OSError:
+            product_alarm = False
+        self.send("door" if product_alarm else "take")
         time.sleep(3.0)
         return True
 

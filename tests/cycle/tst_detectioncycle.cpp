@@ -93,7 +93,7 @@ public:
 const QStringList kTemplateFolders {"cammer11", "cammer12", "cammer13", "cammer14"};
 
 // A replay camera whose frames can come out at half size, as from a camera whose resolution was
-// changed behind the monitor's back.
+// changed behind the monitor's back, or not at all yet, as from a camera still starting.
 class ResizingCamera : public ReplayCamera
 {
 public:
@@ -101,6 +101,8 @@ public:
 
     bool grabFrame(cv::Mat &destination) override
     {
+        if (starting)
+            return false;
         cv::Mat frame;
         if (!ReplayCamera::grabFrame(frame))
             return false;
@@ -112,6 +114,7 @@ public:
     }
 
     bool halfSize = false;
+    std::atomic<bool> starting {false};
 };
 
 } // namespace
@@ -251,7 +254,8 @@ bool TestDetectionCycle::build(QString options)
     // "held": the cycle as the program starts it, the permits withheld until a verdict; without
     // it a stop and start release them first, as an operator's would. "open=VARIANT": the mould
     // stands open on that scene when the cycle starts. "alarm=DETECTION": the last run left that
-    // alarm.
+    // alarm. "starting": the camera delivers nothing until the action "frames deliver", on an
+    // empty good mould.
     QStringList words = options.split(' ', Qt::SkipEmptyParts);
     const auto take = [&words](const QString &name) {
         for (int i = 0; i < words.size(); ++i) {
@@ -261,6 +265,7 @@ bool TestDetectionCycle::build(QString options)
         return QString();
     };
     const bool held = words.removeAll("held") > 0;
+    const bool starting = words.removeAll("starting") > 0;
     const QString open = take("open");
     const QString alarm = take("alarm");
     options = words.join(' ');
@@ -315,6 +320,9 @@ bool TestDetectionCycle::build(QString options)
         return false;
     auto camera = std::make_unique<ResizingCamera>(found.first());
     m_camera = camera.get();
+    m_camera->starting = starting;
+    if (starting && !AtomicFile::write(ReplayFolder::sceneFile(), "empty good\n"))
+        return false;
     if (!camera->open())
         return false;
     m_channel = std::make_unique<CameraChannel>(0, std::move(camera), m_parameters);
@@ -339,7 +347,9 @@ bool TestDetectionCycle::build(QString options)
         m_tokens.clear();
     }
     // The camera delivers before the first input.
-    return QTest::qWaitFor([&] { return cv::countNonZero(m_channel->frame()) > 0; }, kTimeoutMs);
+    return starting
+            || QTest::qWaitFor([&] { return cv::countNonZero(m_channel->frame()) > 0; },
+                               kTimeoutMs);
 }
 
 bool TestDetectionCycle::setScene(const QString &variant)
@@ -385,6 +395,10 @@ bool TestDetectionCycle::runAction(const QString &action)
         return waitSteps(arg);
     if (verb == "frames") {
         // The camera's frames change size; the cycle grabs one at its next step.
+        if (words.value(1) == "deliver") {
+            m_camera->starting = false;
+            return QTest::qWaitFor([&] { return !m_channel->frame().empty(); }, kTimeoutMs);
+        }
         const bool half = words.value(1) == "half";
         m_camera->halfSize = half;
         return QTest::qWaitFor([&] { return m_channel->frame().cols == (half ? 320 : 640); },
@@ -584,6 +598,10 @@ void TestDetectionCycle::drivesTheMachine_data()
     QTest::newRow("after a start the permits wait for the first cycle's verdicts")
             << "held productDetectionEnabled=1 delay0=1 delay1=2"
             << "quiet 3; scene good; on 0; expect E- C-; runs 0 1; counted 1 0; alarm 0";
+    QTest::newRow("nothing is judged before the camera has delivered its first frame")
+            << "held starting delay1=1"
+            << "steps 2; on 0; steps 5; cycles 0; runs 1 0; frames deliver; expect C-; "
+               "cycles 1; runs 1 1; alarm 0";
     QTest::newRow("an empty mould open at start is judged at once, not counted")
             << "held open=good delay1=1"
             << "expectset C- E-; runs 1 1; counted 0 0; cycles 0; alarm 0";
