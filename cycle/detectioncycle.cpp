@@ -65,6 +65,8 @@ DetectionCycle::DetectionCycle(ControlPort &port, const SystemParameters &parame
     m_ngPulseTimer.setSingleShot(true);
     connect(&m_ngPulseTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerOutNG);
     m_alarmPulseTimer.setSingleShot(true);
+    m_ejectionCheckTimer.setSingleShot(true);
+    connect(&m_ejectionCheckTimer, &QTimer::timeout, this, &DetectionCycle::checkAfterEjection);
     connect(&m_alarmPulseTimer, &QTimer::timeout, this, &DetectionCycle::OutTimerAlarmPulse);
     for (QTimer &cover : m_coverTimers) {
         cover.setSingleShot(true);
@@ -95,6 +97,7 @@ DetectionCycle::~DetectionCycle() = default;
 void DetectionCycle::start()
 {
     startDetect(true, true);
+    m_ejectionUnseen = true;
     if (const std::optional<StoredAlarm> alarm = StoredAlarm::load())
         restoreAlarm(*alarm);
     m_startup = Startup::WaitingForBoard;
@@ -150,8 +153,12 @@ void DetectionCycle::startupCheck()
     // The mould is open and nothing this run judged says it is empty: judge it now.
     followTurntableStation();
     const int j = storedIndex(1);
-    if (!m_p.detectionEnabled[size_t(j)])
-        return;
+    if (m_p.detectionEnabled[size_t(j)])
+        judgeCavity(j);
+}
+
+void DetectionCycle::judgeCavity(int j)
+{
     // Judged as the door's re-check judges the cavity, and not counted: the machine is somewhere
     // in a cycle this run did not see begin.
     m_currentDetection = j;
@@ -160,18 +167,32 @@ void DetectionCycle::startupCheck()
         m_imageSaveState[size_t(c)][size_t(j)] = ResultToRecord;
         m_pendingCameras[1] |= 1 << c;
     }
-    bool allOk = true;
-    for (int c = 0; c < m_cameras.size(); ++c) {
+    for (int c = 0; c < m_cameras.size(); ++c)
         RunAlgorithm(c, j);
-        allOk = allOk && m_cameras[c]->resultOk();
-    }
-    qInfo("Mould open at start: the cavity check found it %s", allOk ? "empty" : "not empty");
-    // An empty cavity has nothing left to eject, so the ejector may move as well.
-    if (allOk && !m_p.noEjectorControlInProduct)
-        setOutput(Ejector, false);
     CheckNG(true);
     m_detectionPhase = Evaluated;
     emit sigRunStatusChanged();
+}
+
+void DetectionCycle::awaitEjection()
+{
+    // The cavity was judged empty, but since the start nothing showed that the machine has
+    // ejected: what the ejector pushes out next could stay in the mould. The ejector goes
+    // first; the clamp waits for the cavity judged again once the ejection has had its time.
+    m_ejectionUnseen = false;
+    if (!m_p.noEjectorControlInProduct)
+        setOutput(Ejector, false);
+    m_ejectionCheckDetection = m_currentDetection;
+    m_ejectionCheckTimer.start(
+            qMax(m_p.trigInDelay[size_t(m_currentDetection)] * 100, kEjectionWaitMs));
+}
+
+void DetectionCycle::checkAfterEjection()
+{
+    // A cycle, a stop or an alarm since then has its own way to the clamp.
+    if (m_cycleState != Running || m_runStatus == Alarm || anyDelayRunning())
+        return;
+    judgeCavity(m_ejectionCheckDetection);
 }
 
 void DetectionCycle::restoreAlarm(const StoredAlarm &alarm)
@@ -564,6 +585,9 @@ void DetectionCycle::cycleStart(int input)
     const bool custom = isCustomProcess();
     emit sigCycleStarted(input, Clock::now().toSecsSinceEpoch());
     stampCycleTime();
+    // This cycle's own checks come in the machine's order.
+    m_ejectionUnseen = false;
+    m_ejectionCheckTimer.stop();
 
     if (m_noInputNoticeShown) {
         m_noInputNoticeShown = false;
@@ -907,8 +931,12 @@ void DetectionCycle::CheckNG(bool isClearNG)
         if (!custom) {
             if (d == 0 && !p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg)
                 setOutput(Ejector, false);
-            if (d == 1 && !m_redrawAfterRelearn)
-                setOutput(Clamp, false);
+            if (d == 1 && !m_redrawAfterRelearn) {
+                if (m_ejectionUnseen)
+                    awaitEjection();
+                else
+                    setOutput(Clamp, false);
+            }
         }
         m_redetectPending = false;
         commit();
@@ -1420,7 +1448,7 @@ void DetectionCycle::OutTimerAlarmPulse()
     commit();
 }
 
-QString DetectionCycle::runStatusText(int camera) const
+QString DetectionCycle::detectionName(int j) const
 {
     static const char *const standardNames[] = {QT_TRANSLATE_NOOP("QObject", "成品"),
                                                 QT_TRANSLATE_NOOP("QObject", "模腔")};
@@ -1432,15 +1460,27 @@ QString DetectionCycle::runStatusText(int camera) const
             QT_TRANSLATE_NOOP("QObject", "三次"), QT_TRANSLATE_NOOP("QObject", "四次"),
             QT_TRANSLATE_NOOP("QObject", "五次"), QT_TRANSLATE_NOOP("QObject", "六次"),
             QT_TRANSLATE_NOOP("QObject", "七次"), QT_TRANSLATE_NOOP("QObject", "八次")};
-    const auto name = [this](int j) {
-        if (m_p.detectionMode == 0 && j >= 0 && j < 2)
-            return QObject::tr(standardNames[j]);
-        if (isTwoSided() && j >= 0 && j < 4)
-            return QObject::tr(pairNames[j]);
-        if (m_p.detectionMode == 3 && j >= 0 && j < kDetections)
-            return QObject::tr(customNames[j]);
+    if (m_p.detectionMode == 0 && j >= 0 && j < 2)
+        return QObject::tr(standardNames[j]);
+    if (isTwoSided() && j >= 0 && j < 4)
+        return QObject::tr(pairNames[j]);
+    if (m_p.detectionMode == 3 && j >= 0 && j < kDetections)
+        return QObject::tr(customNames[j]);
+    return QString();
+}
+
+QString DetectionCycle::uncheckedText(int camera) const
+{
+    QStringList unchecked;
+    for (int k : uncheckedDetections(camera))
+        unchecked << detectionName(k);
+    if (unchecked.isEmpty())
         return QString();
-    };
+    return QObject::tr("%1检测没有区域，不检查任何东西").arg(unchecked.join(QLatin1Char('/')));
+}
+
+QString DetectionCycle::runStatusText(int camera) const
+{
 
     QString state;
     QString colour = QStringLiteral("#00FF00");
@@ -1457,8 +1497,9 @@ QString DetectionCycle::runStatusText(int camera) const
     } else {
         state = QObject::tr("等待中");
     }
-    QString line =
-            QObject::tr("%1号相机 %2 %3").arg(camera + 1).arg(name(m_currentDetection), state);
+    QString line = QObject::tr("%1号相机 %2 %3")
+                           .arg(camera + 1)
+                           .arg(detectionName(m_currentDetection), state);
     for (int k = 0; k < kDetections; ++k) {
         if (!m_delayTimers[size_t(k)].isActive())
             continue;
@@ -1466,15 +1507,5 @@ QString DetectionCycle::runStatusText(int camera) const
             line += QLatin1Char(' ') + QString::number(m_remainingDelay[size_t(k)], 'g', 3);
         break;
     }
-    line = QStringLiteral("<font style='color:%1;'>%2</font>").arg(colour, line);
-    // A detection without regions passes whatever the camera sees; the panel says so for as
-    // long as it lasts.
-    QStringList unchecked;
-    for (int k : uncheckedDetections(camera))
-        unchecked << name(k);
-    if (!unchecked.isEmpty())
-        line += QStringLiteral(" <font style='color:#F24C3F;'>%1</font>")
-                        .arg(QObject::tr("%1检测没有区域，不检查任何东西")
-                                     .arg(unchecked.join(QLatin1Char('/'))));
-    return line;
+    return QStringLiteral("<font style='color:%1;'>%2</font>").arg(colour, line);
 }

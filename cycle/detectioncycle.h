@@ -50,6 +50,8 @@ public:
     // How long the check that follows a start waits for a frame of every camera before it
     // judges what it has (a camera without a frame is NG).
     static constexpr int kStartupFrameWaitMs = 5000;
+    // The least time given to an ejection before the cavity is judged again after a start.
+    static constexpr int kEjectionWaitMs = 1000;
 
     // cameras are in screen order; parameters is the live record. Nothing runs before start().
     DetectionCycle(ControlPort &port, const SystemParameters &parameters,
@@ -91,6 +93,10 @@ public:
     int uncheckedCameras() const;
     // The enabled detections of a camera that have no region.
     QList<int> uncheckedDetections(int camera) const;
+    // What the camera's panel says about them; empty when every enabled detection has regions.
+    QString uncheckedText(int camera) const;
+    // The name of detection j on the screens of the machine type.
+    QString detectionName(int j) const;
     // An accepted edge of input n waits for its confirmation (debounce).
     bool isInputConfirming(int input) const { return m_inputTimers.at(size_t(input)).isActive(); }
     // Steps run since construction.
@@ -165,6 +171,12 @@ private:
     bool startupStep(int newFrames);
     bool mouldOpen() const;
     void startupCheck();
+    // Judges the mould-cavity detection j now, without counting.
+    void judgeCavity(int j);
+    // An empty cavity judged before the machine was seen to eject: the ejector first, the
+    // cavity again later.
+    void awaitEjection();
+    void checkAfterEjection();
     void restoreAlarm(const StoredAlarm &alarm);
     bool anyDelayRunning() const;
     bool isCustomProcess() const;
@@ -248,6 +260,10 @@ private:
     int m_startupFrames = 0;
     // The mould stood open when the board's inputs became known.
     bool m_startupCheckDue = false;
+    // From the start until the first cycle start: an empty cavity may not have seen its
+    // ejection yet.
+    bool m_ejectionUnseen = false;
+    int m_ejectionCheckDetection = 1;
     QElapsedTimer m_startupWait;
 
     QTimer m_runTimer;
@@ -259,5 +275,6 @@ private:
     QTimer m_ejectorCutTimer;
     QTimer m_ngPulseTimer;
     QTimer m_alarmPulseTimer;
+    QTimer m_ejectionCheckTimer;
     std::array<QTimer, 2> m_coverTimers;
 };

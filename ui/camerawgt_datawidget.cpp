@@ -8,6 +8,7 @@
 #include "ui/toolkit/toolkitlook.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -22,8 +23,9 @@ CameraWgt_DataWidget::CameraWgt_DataWidget(int camera, int cameraCount, QWidget 
     : QWidget(parent), m_camera(camera), m_titles(new QStackedWidget(this)),
       m_normalTitle(new CameraWgt_DataWidget_Title_Normal(camera, cameraCount, m_titles)),
       m_setRoiTitle(new CameraWgt_DataWidget_Title_SetROI(camera, cameraCount, m_titles)),
-      m_view(new CammerWidget(camera, this)), m_report(new CameraReportForm(this)),
-      m_body(new QBoxLayout(QBoxLayout::LeftToRight)), m_hideButton(new QPushButton(this))
+      m_warning(new QLabel(this)), m_view(new CammerWidget(camera, this)),
+      m_report(new CameraReportForm(this)), m_body(new QBoxLayout(QBoxLayout::LeftToRight)),
+      m_hideButton(new QPushButton(this))
 {
     ToolkitLook::ensureResources();
     setAttribute(Qt::WA_StyledBackground);
@@ -39,6 +41,12 @@ CameraWgt_DataWidget::CameraWgt_DataWidget(int camera, int cameraCount, QWidget 
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(1);
     layout->addWidget(m_titles);
+    m_warning->setObjectName(QStringLiteral("warning"));
+    m_warning->setStyleSheet(QStringLiteral("background: #F24C3F; color: white; font-family: "
+                                            "SimHei; font-size: 20px; padding: 4px;"));
+    m_warning->setWordWrap(true);
+    m_warning->hide();
+    layout->addWidget(m_warning);
     m_body->setSpacing(1);
     m_body->addWidget(m_view, 1);
     m_body->addWidget(m_report);
@@ -73,6 +81,13 @@ int CameraWgt_DataWidget::titlePage() const
 void CameraWgt_DataWidget::setRunStatus(const QString &richText)
 {
     m_normalTitle->setRunStatus(richText);
+}
+
+void CameraWgt_DataWidget::setWarning(const QString &text)
+{
+    if (m_warning->text() != text)
+        m_warning->setText(text);
+    m_warning->setVisible(!text.isEmpty());
 }
 
 void CameraWgt_DataWidget::setDisplayMode(int mode)

@@ -8,6 +8,7 @@ class CameraReportForm;
 class CameraWgt_DataWidget_Title_Normal;
 class CameraWgt_DataWidget_Title_SetROI;
 class QBoxLayout;
+class QLabel;
 class QPushButton;
 class QStackedWidget;
 
@@ -31,6 +32,9 @@ public:
     void setSource(const CameraViewSource &source) { m_view->setSource(source); }
     // The coloured run-status line the cycle composes for this camera.
     void setRunStatus(const QString &richText);
+    // A standing warning in red across the panel under its title; empty hides it.
+    void setWarning(const QString &text);
+    QLabel *warningLabel() const { return m_warning; }
     void setDisplayMode(int mode);
     // The table below the image (two or three panels side by side) or right of it.
     void setTableBelow(bool below);
@@ -55,6 +59,7 @@ private:
     QStackedWidget *m_titles;
     CameraWgt_DataWidget_Title_Normal *m_normalTitle;
     CameraWgt_DataWidget_Title_SetROI *m_setRoiTitle;
+    QLabel *m_warning;
     CammerWidget *m_view;
     CameraReportForm *m_report;
     QBoxLayout *m_body;

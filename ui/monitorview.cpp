@@ -128,8 +128,13 @@ void MonitorView::showRunStatus()
 {
     if (!m_cycle)
         return;
-    for (int c = 0; c < m_cycle->cameras().size() && c < m_cameras->cameraCount(); ++c)
+    for (int c = 0; c < m_cycle->cameras().size() && c < m_cameras->cameraCount(); ++c) {
         setRunStatus(c, m_cycle->runStatusText(c));
+        // A detection without regions passes whatever the camera sees: said for as long as
+        // it lasts.
+        if (CameraWgt_DataWidget *panel = m_cameras->panel(c))
+            panel->setWarning(m_cycle->uncheckedText(c));
+    }
     setRunning(m_cycle->cycleState() != DetectionCycle::Stopped);
     setCycleTime(m_cycle->cycleTime());
 }

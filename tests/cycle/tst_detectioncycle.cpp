@@ -300,16 +300,17 @@ bool TestDetectionCycle::build(QString options)
         if (m_clampCutRemaining < 0 && !m_port->outputLevel(0) && m_cycle)
             m_clampCutRemaining = m_cycle->remainingDelay(1);
     });
-    m_port->start();
-    // The link's first frame withholds the clamp and the ejector.
-    if (!QTest::qWaitFor([&] { return m_board.board().outputs() == 0x3FC; }, kTimeoutMs))
-        return false;
-    m_tokens.clear();
+    // An open mould stands so before the link starts, as the board reports it at once.
     if (!open.isEmpty()) {
         if (!AtomicFile::write(ReplayFolder::sceneFile(), ("empty " + open + "\n").toUtf8()))
             return false;
         m_board.board().setInput(0, true);
     }
+    m_port->start();
+    // The link's first frame withholds the clamp and the ejector.
+    if (!QTest::qWaitFor([&] { return m_board.board().outputs() == 0x3FC; }, kTimeoutMs))
+        return false;
+    m_tokens.clear();
     if (!alarm.isEmpty() && !StoredAlarm {alarm.toInt(), 1, {0}}.save())
         return false;
 
@@ -604,15 +605,19 @@ void TestDetectionCycle::drivesTheMachine_data()
                "cycles 1; runs 1 1; alarm 0";
     QTest::newRow("an empty mould open at start is judged at once, not counted")
             << "held open=good delay1=1"
-            << "expectset C- E-; runs 1 1; counted 0 0; cycles 0; alarm 0";
+            << "expect E-; runs 1 1; quiet 3; expect C-; runs 1 2; counted 0 0; cycles 0; "
+               "alarm 0";
+    QTest::newRow("a part the ejection leaves after the check at start is found before the clamp")
+            << "held open=good delay1=1"
+            << "expect E-; runs 1 1; scene stuck-part; expect A+; alarm 1; runs 1 2";
     QTest::newRow("a part in a mould open at start raises the alarm before any permit")
             << "held open=stuck-part delay1=1"
             << "expect A+; alarm 1; alarmfile 1; runs 1 1; records alarm 1; quiet 3; "
-               "scene good; on 1; expectset C- E- A-; alarm 0; alarmfile 0";
+               "scene good; on 1; expectset E- A-; alarm 0; alarmfile 0; expect C-; runs 1 3";
     QTest::newRow("an alarm the last run left holds the machine until its re-check passes")
             << "held alarm=1 delay1=1"
-            << "expect A+; alarm 1; quiet 3; runs 1 0; scene good; on 1; expectset C- E- A-; "
-               "runs 1 1; alarm 0; alarmfile 0; counted 0 0";
+            << "expect A+; alarm 1; quiet 3; runs 1 0; scene good; on 1; expectset E- A-; "
+               "runs 1 1; alarm 0; alarmfile 0; expect C-; runs 1 2; counted 0 0";
     QTest::newRow("a frame of the wrong size withholds both permits until a good one passes")
             << "productDetectionEnabled=1 delay0=1 delay1=2"
             << "scene good; on 0; expect C+ E+ E- C-; off 0; steps 2; frames half; on 0; "

@@ -226,6 +226,15 @@ void TestMonitorView::followsTheCycle()
     QVERIFY(cycle.runStatusText(0).contains(QStringLiteral("停止中")));
     QVERIFY(!monitor.mainMenu()->isRunning());
 
+    // The mould detection has no region: the panel says that it checks nothing, until the
+    // camera is switched off.
+    QCOMPARE(cycle.uncheckedText(0), QStringLiteral("模腔检测没有区域，不检查任何东西"));
+    QCOMPARE(panel->warningLabel()->text(), cycle.uncheckedText(0));
+    QVERIFY(!panel->warningLabel()->isHidden());
+    p.cameraEnabled[0] = 0;
+    emit cycle.sigRunStatusChanged();
+    QVERIFY(panel->warningLabel()->isHidden());
+
     DetectionReport report;
     report.camera = 0;
     report.detection = 1;
