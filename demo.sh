@@ -43,9 +43,10 @@ trap stop EXIT
 
 # The simulated machine with its IO board; its log goes to demo/mouldsim.log. The part left in
 # the third cycle keeps the clamp permit withheld until the simulated operator opens the safety
-# door 8 s later and takes it out.
+# door 8 s later and takes it out. The machine starts once the monitor polls its board.
 "$root/build/tools/mouldsim/mouldsim" --link ./ttyIO --idle-levels 0010000000 \
-  --scene-file ./replay/scene.txt --stuck-part-cycle 3 --operator-ms 8000 > mouldsim.log 2>&1 &
+  --scene-file ./replay/scene.txt --stuck-part-cycle 3 --operator-ms 8000 --wait-for-host \
+  > mouldsim.log 2>&1 &
 machine_pid=$!
 for _ in $(seq 50); do [ -L ttyIO ] && break; sleep 0.1; done
 

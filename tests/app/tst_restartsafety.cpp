@@ -192,7 +192,8 @@ void TestRestartSafety::alarmSurvivesTheMonitorsEnd_data()
 void TestRestartSafety::alarmSurvivesTheMonitorsEnd()
 {
     QFETCH(bool, kill);
-    QVERIFY(startMachine({QStringLiteral("--stuck-part-cycle"), QStringLiteral("1")}));
+    QVERIFY(startMachine({QStringLiteral("--stuck-part-cycle"), QStringLiteral("1"),
+                          QStringLiteral("--wait-for-host")}));
     QVERIFY(startMonitor());
     QVERIFY(machineSaid(QStringLiteral("a part is left in the mould")));
     QVERIFY(machineSaid(QStringLiteral("Alrm level 0, alarm on")));

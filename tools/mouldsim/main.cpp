@@ -98,6 +98,8 @@ int main(int argc, char *argv[])
                       QStringLiteral("Write what the cameras see (\"product good\", \"empty "
                                      "stuck-part\", ...) to this file for replay cameras."),
                       QStringLiteral("path")});
+    parser.addOption({QStringLiteral("wait-for-host"),
+                      QStringLiteral("Start the machine once the host has spoken on the link.")});
     parser.addOption({QStringLiteral("compressed"),
                       QStringLiteral("The fastest machine timings a monitor can follow; "
                                      "times given as options still apply.")});
@@ -254,7 +256,16 @@ int main(int argc, char *argv[])
     });
 
     board.start();
-    machine.start();
+    // However long the host takes to come up, the machine's first cycle is then one it sees.
+    bool started = !parser.isSet(QStringLiteral("wait-for-host"));
+    if (started)
+        machine.start();
+    QObject::connect(&board, &BoardSimulator::linkAliveChanged, &machine, [&](bool alive) {
+        if (alive && !started) {
+            started = true;
+            machine.start();
+        }
+    });
     app.exec();
     out << machine.summaryLine() << Qt::endl;
     return 0;
