@@ -1,5 +1,6 @@
 #include "app/mapplication.h"
 #include "app/startup.h"
+#include "app/stopsignals.h"
 #include "base/systemcommands.h"
 #include "ui/toolkit/boxquestion.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
         Startup startup(questions);
         if (startup.run())
             exitCode = MApplication::exec();
+        else if (StopSignals::requested())
+            exitCode = 0;
         else if (!SystemCommands::restartRequested())
             exitCode = 1;
     }

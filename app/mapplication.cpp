@@ -1,9 +1,5 @@
 #include "app/mapplication.h"
 
-#include "base/globals.h"
-#include "base/panel.h"
-#include "ui/diveduradi.h"
-
 #include <QDebug>
 
 namespace {
@@ -21,13 +17,6 @@ bool MApplication::notify(QObject *receiver, QEvent *event)
     if (!m_lastTouchLog.isValid() || m_lastTouchLog.elapsed() > kTouchLogIntervalMs) {
         qInfo().noquote() << "MApplication::notify touch once!" << receiver->objectName() << event;
         m_lastTouchLog.start();
-    }
-    if (mainWindow) {
-        mainWindow->restartIdleTimers();
-        if (screenOff) {
-            setBacklight(true);
-            return true;
-        }
     }
     return QApplication::notify(receiver, event);
 }

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-// The application object. Every touch restarts the idle timers of the main window, and the
-// first touch on a dark screen only wakes it.
+// The application object: it logs touches, at most once a second. The main window follows
+// every touch through its application event filter (idle timers, waking a dark screen).
 class MApplication : public QApplication
 {
     Q_OBJECT

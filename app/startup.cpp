@@ -7,7 +7,7 @@
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "base/panelsettings.h"
-#include "cycle/controlport.h"
+#include "monitor/mouldmonitor.h"
 #include "params/parametermanager.h"
 #include "ui/diveduradi.h"
 #include "ui/globalpixmaps.h"
@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMetaType>
 #include <QTextCodec>
@@ -53,12 +54,15 @@ bool Startup::run()
     installTranslator();
     loadGlobalPixmaps();
     openStatisticsStore();
-    m_window = std::make_unique<DiVeDuradi>(m_questions);
+    showInitialisationNotice();
+    if (!buildMonitor())
+        return false;
     setStatisticsInterval();
-    startIoThread();
+    m_window = std::make_unique<DiVeDuradi>(*m_monitor);
+    startMonitor();
     showMainWindow();
     createCommunicationManager();
-    return true;
+    return !StopSignals::requested();
 }
 
 void Startup::prepareTextAndFonts()
@@ -136,14 +140,35 @@ void Startup::setStatisticsInterval()
     // The statistics store takes its recording interval here.
 }
 
-void Startup::startIoThread()
+void Startup::showInitialisationNotice()
 {
-    controlPort->start();
+    m_notice = std::make_unique<QLabel>(QObject::tr("系统正在初始化，请稍后......"), nullptr,
+                                        Qt::Tool | Qt::FramelessWindowHint);
+    m_notice->setObjectName(QStringLiteral("initialisationNotice"));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setStyleSheet(QStringLiteral("background-color: #262E34; color: white;"
+                                           "font-family: SimHei; font-size: 24px;"));
+    m_notice->resize(480, 160);
+    m_notice->show();
+    QCoreApplication::processEvents();
+}
+
+bool Startup::buildMonitor()
+{
+    m_monitor = std::make_unique<MouldMonitor>(ParameterManager::instance(), m_questions);
+    // A stop asked for while a question was open has declined it: nothing more is built.
+    return m_monitor->build() && !StopSignals::requested();
+}
+
+void Startup::startMonitor()
+{
+    m_monitor->start();
 }
 
 void Startup::showMainWindow()
 {
     m_window->showFullScreen();
+    m_notice.reset();
     TaskManager::instance().start();
 }
 

@@ -4,7 +4,9 @@
 #include <memory>
 
 class DiVeDuradi;
+class MouldMonitor;
 class OperatorQuestion;
+class QLabel;
 class StopSignals;
 
 // Brings the monitor up in its fixed order: later steps read what earlier steps set.
@@ -19,9 +21,11 @@ public:
     ~Startup();
 
     // Runs every step after the application object exists, up to the shown main window.
-    // False when the monitor cannot run (the reason has been logged and shown).
+    // False when the monitor cannot run (the reason has been logged and shown), is to restart,
+    // or a stop signal came meanwhile.
     bool run();
 
+    MouldMonitor *monitor() const { return m_monitor.get(); }
     DiVeDuradi *window() const { return m_window.get(); }
 
 private:
@@ -36,12 +40,16 @@ private:
     void installTranslator();
     void openStatisticsStore();
     void setStatisticsInterval();
-    void startIoThread();
+    void showInitialisationNotice();
+    bool buildMonitor();
+    void startMonitor();
     void showMainWindow();
     void createCommunicationManager();
 
     OperatorQuestion &m_questions;
     std::unique_ptr<StopSignals> m_stopSignals;
     QTranslator m_translator;
+    std::unique_ptr<QLabel> m_notice;
+    std::unique_ptr<MouldMonitor> m_monitor;
     std::unique_ptr<DiVeDuradi> m_window;
 };

@@ -9,6 +9,7 @@
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+bool stopRequested = false;
 
 void requestStop(int)
 {
@@ -29,6 +30,7 @@ StopSignals::StopSignals(QObject *parent) : QObject(parent)
         char byte;
         while (::read(pipeEnds[0], &byte, 1) > 0) { }
         qInfo("Stop requested by a signal");
+        stopRequested = true;
         QCoreApplication::quit();
     });
     struct sigaction action = {};
@@ -38,6 +40,11 @@ StopSignals::StopSignals(QObject *parent) : QObject(parent)
     // Background jobs of scripts start with SIGINT ignored; a stop request is still a stop.
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+bool StopSignals::requested()
+{
+    return stopRequested;
 }
 
 StopSignals::~StopSignals()

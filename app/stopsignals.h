@@ -15,6 +15,10 @@ public:
     explicit StopSignals(QObject *parent = nullptr);
     ~StopSignals() override;
 
+    // A stop was requested. Start-up asks after each step that may wait (a question ends at
+    // once then), since the event loop it would end is not running yet.
+    static bool requested();
+
 private:
     QSocketNotifier *m_notifier = nullptr;
 };

@@ -6,7 +6,6 @@
 #include "camera/camerachannel.h"
 #include "camera/camerainterface.h"
 #include "camera/simulatecamera.h"
-#include "params/parametermanager.h"
 
 namespace {
 
@@ -15,9 +14,10 @@ constexpr int kBoundMax = 99;
 
 } // namespace
 
-CameraRegistry::CameraRegistry(SystemParameters &parameters, QList<CameraKind> kinds, int kindMask,
-                               QObject *parent)
-    : QObject(parent), m_parameters(parameters), m_kinds(std::move(kinds)), m_kindMask(kindMask)
+CameraRegistry::CameraRegistry(SystemParameters &parameters, SerialStore store,
+                               QList<CameraKind> kinds, int kindMask, QObject *parent)
+    : QObject(parent), m_parameters(parameters), m_serialStore(std::move(store)),
+      m_kinds(std::move(kinds)), m_kindMask(kindMask)
 { }
 
 CameraRegistry::~CameraRegistry()
@@ -109,7 +109,7 @@ bool CameraRegistry::saveCameraSerials(bool clear)
         for (const CameraChannel *channel : qAsConst(m_cameras))
             table[m_cameraSlot[channel->position()]] = channel->serialNumber();
     }
-    if (!ParameterManager::instance().saveSerialNumbers(table)) {
+    if (!m_serialStore || !m_serialStore(table)) {
         qCritical("The camera serial numbers could not be saved");
         return false;
     }

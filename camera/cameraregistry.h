@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -34,10 +35,14 @@ class CameraRegistry : public QObject
 public:
     static constexpr int kMaxCameras = kCameraPositions;
 
-    // parameters is the live record: colour flags, camera settings and the serial binding.
-    explicit CameraRegistry(SystemParameters &parameters,
-                            QList<CameraKind> kinds = CameraKinds::standard(),
-                            int kindMask = cameraKindMask, QObject *parent = nullptr);
+    // Stores the serial binding (the table of serial numbers by position); false on failure.
+    using SerialStore = std::function<bool(const std::array<QString, kSerialPositions> &)>;
+
+    // parameters is the live record: colour flags, camera settings and the serial binding, which
+    // store keeps in the parameter database.
+    CameraRegistry(SystemParameters &parameters, SerialStore store,
+                   QList<CameraKind> kinds = CameraKinds::standard(), int kindMask = cameraKindMask,
+                   QObject *parent = nullptr);
     ~CameraRegistry() override;
 
     // Discovery with ordering, creation with the simulated fallback, the consistency check.
@@ -83,6 +88,7 @@ private:
     int createFrom(const QList<CameraDescriptor> &descriptors, bool useColourFlags);
 
     SystemParameters &m_parameters;
+    SerialStore m_serialStore;
     const QList<CameraKind> m_kinds;
     const int m_kindMask;
     std::map<QString, std::unique_ptr<CameraInterface>> m_prototypes;

@@ -1,5 +1,6 @@
 #include "camera/simulatecamera.h"
 
+#include "base/datafolders.h"
 #include "camera/camerakinds.h"
 #include "camera/framebuffer.h"
 
@@ -36,9 +37,7 @@ bool SimulateCamera::takeFrameCount(int &frames)
 
 QString SimulateCamera::nextImageFile() const
 {
-    return QStringLiteral("cammer%1/template%2.bmp")
-            .arg(10 * m_descriptor.index + 15)
-            .arg(m_alternate);
+    return DataFolders::templateFile(m_descriptor.index, kImageDetection, m_alternate);
 }
 
 void SimulateCamera::softTrigger()

@@ -3,9 +3,9 @@
 #include "camera/camerainterface.h"
 
 // The stand-in used when no camera of any kind is found: two devices with empty serials whose
-// frames are stored images. A soft trigger loads "cammer<10 × index + 15>/template<0|1>.bmp"
-// from the working folder, alternating between the two; grabFrame() hands out the buffer on
-// every call but never reports a frame as new.
+// frames are stored images. A soft trigger loads template 0 or 1 of the fifth detection of its
+// position ("cammer<index + 1>5/template<0|1>.bmp"), alternating between the two; grabFrame()
+// hands out the buffer on every call but never reports a frame as new.
 class SimulateCamera : public CameraInterface
 {
     Q_OBJECT
@@ -13,6 +13,8 @@ class SimulateCamera : public CameraInterface
 public:
     static constexpr int kWidth = 1920;
     static constexpr int kHeight = 1080;
+    // The detection whose templates are the frames.
+    static constexpr int kImageDetection = 4;
 
     explicit SimulateCamera(const CameraDescriptor &descriptor = {}, QObject *parent = nullptr);
 

@@ -46,11 +46,11 @@ const cv::Mat &CameraCore::frame() const
     return m_channel->frame();
 }
 
-void CameraCore::loadDetections()
+void CameraCore::loadDetections(QSqlDatabase parameterDatabase)
 {
     CameraInterface *device = m_channel->camera();
     const QSize size = device->imageSize();
-    m_regions->loadRegions(size.width(), size.height());
+    m_regions->loadRegions(size.width(), size.height(), parameterDatabase);
     m_regions->loadIgnoreMasks(kDetections);
     for (int j = 0; j < kDetections; ++j) {
         m_templates[size_t(j)].load(m_camera, j, size.width(), size.height(), device->colorMode(),

@@ -5,6 +5,7 @@
 #include "params/systemparameters.h"
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <array>
 #include <deque>
 #include <memory>
@@ -36,9 +37,9 @@ public:
     bool grabFrame();
     const cv::Mat &frame() const;
 
-    // Reads the regions of the camera's table in "PARAM.db" and the templates of every
-    // detection, and prepares the models of the enabled ones.
-    void loadDetections();
+    // Reads the regions of the camera's table in the parameter database and the templates of
+    // every detection, and prepares the models of the enabled ones.
+    void loadDetections(QSqlDatabase parameterDatabase);
     void prepareDetection(int detection);
     CameraRegionSet &regions() { return *m_regions; }
     CameraDetector &detector() { return *m_detector; }

@@ -6,14 +6,10 @@
 
 #include <QMutexLocker>
 
-ControlPort *controlPort = nullptr;
-
 ControlPort::ControlPort(const IoPortSettings &portSettings, const IoEncoding &encoding,
                          QObject *parent)
     : QObject(parent), m_encoding(encoding), m_thread(new IOThread(portSettings, this))
 {
-    if (!controlPort)
-        controlPort = this;
     connect(m_thread, &IOThread::sigIOChange, this, &ControlPort::sigInputChange);
     connect(m_thread, &IOThread::sigBoardResponding, this, &ControlPort::sigBoardResponding);
     connect(m_thread, &IOThread::sigPortOpenFailed, this,
@@ -29,8 +25,6 @@ ControlPort::ControlPort(const IoPortSettings &portSettings, const IoEncoding &e
 ControlPort::~ControlPort()
 {
     stop();
-    if (controlPort == this)
-        controlPort = nullptr;
 }
 
 void ControlPort::start()

@@ -13,8 +13,8 @@ class IOThread;
 // board drive. Outputs are changed with setOutput() and reach the board only with
 // commitOutputs(), so one cycle step changes them together.
 //
-// The main window creates the one instance, connects its signals and calls start() once the
-// rest of the window is built; it is reached through the process-wide pointer controlPort.
+// The monitor creates the one instance, connects its signals and calls start() once everything
+// that follows the cycle is connected.
 class ControlPort : public QObject
 {
     Q_OBJECT
@@ -93,6 +93,3 @@ private:
     bool m_previousDoorLevel = false;
     bool m_doorOpened = false;
 };
-
-// The IO link of the running monitor; null before the main window creates it.
-extern ControlPort *controlPort;

@@ -2,14 +2,14 @@
 
 #include "base/clock.h"
 #include "base/globals.h"
-#include "base/gpiolibrary.h"
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "camera/camerachannel.h"
 #include "cycle/cameracore.h"
 #include "cycle/controlport.h"
 #include "cycle/customioprocess.h"
-#include "records/alarmimagequeue.h"
+#include "cycle/machinesignals.h"
+#include "params/session.h"
 #include "records/cyclecounters.h"
 #include "records/imagearchive.h"
 #include "records/operationrecord.h"
@@ -17,9 +17,9 @@
 
 #include <QtDebug>
 
-namespace {
+using namespace Machine;
 
-enum Output { Clamp = 0, Ejector = 1, AlarmOutput = 2, Cover = 4 };
+namespace {
 
 constexpr int kNoSingleInput = 255;
 
@@ -41,7 +41,8 @@ int regionOutputIndex(int outputNumber)
 
 DetectionCycle::DetectionCycle(ControlPort &port, const SystemParameters &parameters,
                                QList<CameraCore *> cameras, QObject *parent)
-    : QObject(parent), m_port(port), m_p(parameters), m_cameras(std::move(cameras))
+    : QObject(parent), m_port(port), m_p(parameters), m_cameras(std::move(cameras)),
+      m_images(parameters)
 {
     m_runTimer.setSingleShot(true);
     connect(&m_runTimer, &QTimer::timeout, this, &DetectionCycle::Run);
@@ -142,10 +143,10 @@ bool DetectionCycle::mouldOpen() const
 {
     // Of the inputs that start a cycle, only these say that the mould has opened; the ejector's
     // back end, which starts one with separate signals, says nothing about the mould.
-    if (m_p.detectionMode == 2)
-        return (startsCycle(0) && m_port.isInputActive(0))
-                || (startsCycle(3) && m_port.isInputActive(3));
-    return m_port.isInputActive(0);
+    if (m_p.detectionMode == Turntable)
+        return (startsCycle(LeftStation) && m_port.isInputActive(LeftStation))
+                || (startsCycle(RightStation) && m_port.isInputActive(RightStation));
+    return m_port.isInputActive(MouldOpen);
 }
 
 void DetectionCycle::startupCheck()
@@ -164,7 +165,7 @@ void DetectionCycle::judgeCavity(int j)
     m_currentDetection = j;
     for (int c = 0; c < m_cameras.size(); ++c) {
         m_cameras[c]->detectionPassed[size_t(j)] = false;
-        m_imageSaveState[size_t(c)][size_t(j)] = ResultToRecord;
+        m_images.expectResult(c, j);
         m_pendingCameras[1] |= 1 << c;
     }
     for (int c = 0; c < m_cameras.size(); ++c)
@@ -260,12 +261,12 @@ bool DetectionCycle::anyDelayRunning() const
 
 bool DetectionCycle::isCustomProcess() const
 {
-    return m_p.detectionMode == 3;
+    return m_p.detectionMode == CustomProcess;
 }
 
 bool DetectionCycle::isTwoSided() const
 {
-    return m_p.detectionMode == 1 || m_p.detectionMode == 2;
+    return m_p.detectionMode == TwoColour || m_p.detectionMode == Turntable;
 }
 
 int DetectionCycle::pairIndex(int detection) const
@@ -387,9 +388,9 @@ void DetectionCycle::Run()
 void DetectionCycle::alarmStep()
 {
     const bool semiAutoBack = m_currentDetection > 0 && m_p.semiAuto
-            && (m_inputTriggered[2] || m_recheckRequest == 2);
-    if (m_inputTriggered[1] || m_recheckRequest == 1 || semiAutoBack) {
-        m_inputTriggered[0] = m_inputTriggered[1] = false;
+            && (m_inputTriggered[EjectorBack] || m_recheckRequest == EjectorBack);
+    if (m_inputTriggered[SafetyDoor] || m_recheckRequest == SafetyDoor || semiAutoBack) {
+        m_inputTriggered[MouldOpen] = m_inputTriggered[SafetyDoor] = false;
         m_recheckRequest = -1;
         for (CameraCore *core : qAsConst(m_cameras))
             core->detectionPassed.fill(false);
@@ -401,13 +402,13 @@ void DetectionCycle::alarmStep()
 
 void DetectionCycle::followTurntableStation()
 {
-    if (m_p.detectionMode != 2)
+    if (m_p.detectionMode != Turntable)
         return;
-    const bool open = m_port.isInputActive(0);
-    const bool spare = m_port.isInputActive(3);
-    if (open && !spare)
+    const bool left = m_port.isInputActive(LeftStation);
+    const bool right = m_port.isInputActive(RightStation);
+    if (left && !right)
         m_sideSelector = 1;
-    else if (!open && spare)
+    else if (!left && right)
         m_sideSelector = 0;
 }
 
@@ -436,14 +437,14 @@ void DetectionCycle::normalStep()
     const bool custom = isCustomProcess();
 
     if (p.safetyDoorTriggersDetection && m_cycleState != Stopped
-        && (m_inputTriggered[1] || m_recheckRequest == 1)) {
+        && (m_inputTriggered[SafetyDoor] || m_recheckRequest == SafetyDoor)) {
         m_recheckRequest = -1;
         for (int c = 0; c < m_cameras.size(); ++c) {
             m_cameras[c]->detectionPassed[1] = false;
-            m_imageSaveState[size_t(c)][1] = ResultToRecord;
+            m_images.expectResult(c, 1);
             if (isTwoSided()) {
                 m_cameras[c]->detectionPassed[3] = false;
-                m_imageSaveState[size_t(c)][3] = ResultToRecord;
+                m_images.expectResult(c, 3);
             }
         }
         m_doorCheckActive = true;
@@ -460,20 +461,20 @@ void DetectionCycle::normalStep()
     }
 
     if (m_cycleState == Stopped) {
-        m_inputTriggered[0] = m_inputTriggered[1] = false;
-        if (p.detectionMode == 1) {
-            if (m_inputTriggered[2] && p.detectionSubMode != 1)
+        m_inputTriggered[MouldOpen] = m_inputTriggered[SafetyDoor] = false;
+        if (p.detectionMode == TwoColour) {
+            if (m_inputTriggered[LeftMould] && p.detectionSubMode != 1)
                 m_sideSelector = 1;
-            if (m_inputTriggered[3] && p.detectionSubMode != 0)
+            if (m_inputTriggered[RightMould] && p.detectionSubMode != 0)
                 m_sideSelector = 0;
         }
-        m_inputTriggered[2] = m_inputTriggered[3] = false;
+        m_inputTriggered[EjectorBack] = m_inputTriggered[SpareInput] = false;
         m_noInputTimer.stop();
         return;
     }
 
     if (p.continuousTimedDetection && !anyDelayRunning() && m_runStatus != Alarm)
-        m_recheckRequest = 0;
+        m_recheckRequest = MouldOpen;
 
     if (m_manualTriggerRequest >= 0) {
         const int m = m_manualTriggerRequest;
@@ -486,7 +487,7 @@ void DetectionCycle::normalStep()
                 m_regionOutputFlags.fill(false);
             m_redetectLeft[0] = m_redetectLeft[1] = 0;
             for (int c = 0; c < m_cameras.size(); ++c)
-                m_imageSaveState[size_t(c)][size_t(m)] = ResultToRecord;
+                m_images.expectResult(c, m);
             if (custom && m_customProcess) {
                 m_customProcess->applyDirectOutputs(m_port, m_customProcess->stepOf(m));
                 commit();
@@ -511,14 +512,14 @@ void DetectionCycle::normalStep()
             ready = ready && core->readyForTrigger;
         if (ready && (m_externalTriggerMask & all) == all) {
             m_externalTriggerMask = 0;
-            m_recheckRequest = 0;
+            m_recheckRequest = MouldOpen;
         }
     }
 
     if (!custom && p.productDetectionEnabled) {
-        if (m_inputTriggered[3])
+        if (m_inputTriggered[SpareInput])
             setCover(0);
-        if (m_inputTriggered[4])
+        if (m_inputTriggered[FifthInput])
             setCover(1);
     }
 
@@ -558,13 +559,13 @@ void DetectionCycle::setCover(int index)
 bool DetectionCycle::startsCycle(int input) const
 {
     switch (m_p.detectionMode) {
-    case 0:
-    case 1:
-        return input == 0 || (input == 2 && m_p.separateDetectionSignals);
-    case 2:
-        return (input == 0 && m_p.detectionSubMode != 1)
-                || (input == 3 && m_p.detectionSubMode != 0);
-    case 3:
+    case Standard:
+    case TwoColour:
+        return input == MouldOpen || (input == EjectorBack && m_p.separateDetectionSignals);
+    case Turntable:
+        return (input == LeftStation && m_p.detectionSubMode != 1)
+                || (input == RightStation && m_p.detectionSubMode != 0);
+    case CustomProcess:
         return m_customProcess && m_customProcess->trigger(input);
     default:
         return false;
@@ -611,7 +612,7 @@ void DetectionCycle::cycleStart(int input)
             if (p.detectionEnabled[size_t(k)])
                 m_pendingCameras[size_t(custom ? k : k % 2)] |= 1 << c;
             m_cameras[c]->detectionPassed[size_t(k)] = false;
-            m_imageSaveState[size_t(c)][size_t(k)] = ResultToRecord;
+            m_images.expectResult(c, k);
         }
     }
     m_ngThisCycle.fill(false);
@@ -619,9 +620,9 @@ void DetectionCycle::cycleStart(int input)
     if (!p.okNgOutputPulses && !custom) {
         bool cutClamp = true;
         bool cutEjector = true;
-        if (p.detectionMode == 0 && p.separateDetectionSignals) {
-            cutClamp = input == 2;
-            cutEjector = input == 0;
+        if (p.detectionMode == Standard && p.separateDetectionSignals) {
+            cutClamp = input == EjectorBack;
+            cutEjector = input == MouldOpen;
         }
         if (p.preCutClamp == 0 && !p.cutClampOnMouldAlarm && cutClamp)
             setOutput(Clamp, true);
@@ -643,8 +644,8 @@ void DetectionCycle::cycleStart(int input)
         m_customProcess->applyStartOutputs(m_port);
         commit();
     }
-    if (p.detectionMode == 2)
-        m_sideSelector = input == 0 ? 1 : 0;
+    if (p.detectionMode == Turntable)
+        m_sideSelector = input == LeftStation ? 1 : 0;
 }
 
 bool DetectionCycle::scheduleDetections(int input)
@@ -674,17 +675,18 @@ bool DetectionCycle::scheduleDetections(int input)
         return true;
 
     bool rearm = false;
-    if (p.detectionMode == 1) {
-        if (input == 2 && p.detectionSubMode != 1) {
+    if (p.detectionMode == TwoColour) {
+        if (input == LeftMould && p.detectionSubMode != 1) {
             m_sideSelector = 1;
             rearm = true;
         }
-        if (input == 3 && p.detectionSubMode != 0) {
+        if (input == RightMould && p.detectionSubMode != 0) {
             m_sideSelector = 0;
             rearm = true;
         }
     }
-    if ((p.detectionMode == 0 && p.semiAuto && input == 2) || (p.detectionMode == 2 && input == 2))
+    if ((p.detectionMode == Standard && p.semiAuto && input == EjectorBack)
+        || (p.detectionMode == Turntable && input == StartKey))
         rearm = true;
     if (rearm) {
         m_pendingCameras[1] = 0;
@@ -706,19 +708,22 @@ bool DetectionCycle::scheduleDetections(int input)
             continue;
         const int trigger = p.triggerInput[size_t(j)];
         bool matches = trigger == input;
-        if (p.detectionMode == 0 && !matches && j == m_forcedDetection) {
+        if (p.detectionMode == Standard && !matches && j == m_forcedDetection) {
             matches = true;
             m_forcedDetection = -1;
             m_accumulatedDelay = 0;
-        } else if (p.detectionMode == 1) {
-            matches = matches || (trigger == kNoSingleInput && (input == 2 || input == 3));
-        } else if (p.detectionMode == 2) {
-            matches = matches || (trigger == kNoSingleInput && (input == 0 || input == 3));
+        } else if (p.detectionMode == TwoColour) {
+            matches = matches
+                    || (trigger == kNoSingleInput && (input == LeftMould || input == RightMould));
+        } else if (p.detectionMode == Turntable) {
+            matches = matches
+                    || (trigger == kNoSingleInput
+                        && (input == LeftStation || input == RightStation));
         }
         if (!matches)
             continue;
         // Without semiAuto the mould detection counts from the same edge as the product one.
-        if (p.detectionMode == 0 && !p.semiAuto && j > 0 && p.productDetectionEnabled)
+        if (p.detectionMode == Standard && !p.semiAuto && j > 0 && p.productDetectionEnabled)
             m_accumulatedDelay += p.trigInDelay[size_t(j)];
         else
             m_accumulatedDelay = p.trigInDelay[size_t(j)];
@@ -801,15 +806,12 @@ void DetectionCycle::RunAlgorithm(int camera, int detect)
                     return;
             }
         }
+        // Every sample is taken; the area check they lead to may still wait for its login.
+        if (m_areaCheckPending)
+            return;
         startDetect(!p.okNgOutputPulses);
         m_cycleState = Sampling;
-        if (m_loginRequest && m_loginRequest(false)) {
-            m_evaluationSuspended = true;
-            setRunStatus(AreaCheck);
-            emit sigAreaCheck();
-        } else {
-            m_cycleState = Running;
-        }
+        beginAreaCheck();
         return;
     }
 
@@ -862,7 +864,7 @@ void DetectionCycle::ngReaction(int camera, int detect)
                 m_regionOutputFlags[size_t(output - 1)] = true;
         }
     }
-    if (m_imageSaveState[size_t(camera)][size_t(detect)] == ResultToRecord && noneLeft)
+    if (m_images.expectsResult(camera, detect) && noneLeft)
         core->keepNgFrame(detect);
     commit();
 }
@@ -877,20 +879,14 @@ void DetectionCycle::CheckNG(bool isClearNG)
     bool anyResultNg = false;
     bool anyImageNg = false;
     bool anyTemperatureNg = false;
-    for (int i = 0; i < m_cameras.size(); ++i) {
-        CameraCore *core = m_cameras[i];
-        emit sigReadRegister(153 + 3 * i, core->resultOk() ? 1 : 2);
-        emit sigReadRegister(154 + 3 * i, core->imageOk() ? 1 : 2);
-        emit sigReadRegister(155 + 3 * i, core->temperatureOk() ? 1 : 2);
+    for (CameraCore *core : qAsConst(m_cameras)) {
         anyResultNg = anyResultNg || !core->resultOk();
         anyImageNg = anyImageNg || !core->imageOk();
         anyTemperatureNg = anyTemperatureNg || !core->temperatureOk();
         if (!core->resultOk())
             emit core->sigAlarmFlash();
     }
-    emit sigReadRegister(150, anyResultNg ? 2 : 1);
-    emit sigReadRegister(151, anyImageNg ? 2 : 1);
-    emit sigReadRegister(152, anyTemperatureNg ? 2 : 1);
+    emit sigChecksJudged();
     const bool ok = !anyResultNg;
     const int d = pairIndex(m_currentDetection);
 
@@ -950,8 +946,7 @@ void DetectionCycle::CheckNG(bool isClearNG)
             else
                 m_redetectPending = true;
         }
-        next = (p.ejectorPulseOnProductNg && d == 0) || p.okNgOutputPulses ? Next::Show
-                                                                           : Next::Rest;
+        next = ngAnsweredByPulse(d) ? Next::Show : Next::Rest;
     }
 
     if (next == Next::Temperature) {
@@ -987,9 +982,9 @@ void DetectionCycle::CheckNG(bool isClearNG)
             m_ejectorCutTimer.start(p.ejectorPulse * 100);
     }
 
-    recordImages(d, ok);
+    recordImages(d);
     if (ok || p.okNgOutputPulses)
-        handOverImages();
+        m_images.handOver();
     if (ok) {
         m_manualTriggerActive = false;
         m_doorCheckActive = false;
@@ -1003,10 +998,7 @@ void DetectionCycle::showResult(bool ok)
     m_shownDetection = m_currentDetection;
     m_showTimer.start(kResultDisplayMs);
     setRunStatus(ShowingResult);
-    emit sigResultShown(m_currentDetection);
-    const bool green = !m_p.okNgOutputPulses || ok;
-    setStatusLed(1, green ? 1 : 0);
-    setStatusLed(0, green ? 0 : 1);
+    emit sigResultShown(m_currentDetection, ok);
 }
 
 void DetectionCycle::countResult(int d, bool ok, bool isClearNG)
@@ -1040,62 +1032,33 @@ void DetectionCycle::countResult(int d, bool ok, bool isClearNG)
     emit sigCountersChanged();
 }
 
-void DetectionCycle::recordImages(int d, bool ok)
+bool DetectionCycle::ngAnsweredByPulse(int d) const
 {
-    const SystemParameters &p = m_p;
-    const int j = m_currentDetection;
-    for (int c = 0; c < m_cameras.size(); ++c) {
-        CameraCore *core = m_cameras[c];
-        int &s = m_imageSaveState[size_t(c)][size_t(j)];
-        const bool cameraOk = core->resultOk();
-        if (s == ResultToRecord && !cameraOk) {
-            if (p.ngImageRecords > 0 && m_redetectLeft[size_t(d)] == 0) {
-                s = (p.ejectorPulseOnProductNg && d == 0) || p.okNgOutputPulses ? NgRecordedNoAlarm
-                                                                                : NgRecordedInAlarm;
-                core->saveFailImage(j, false);
-                if (p.statisticsEnabled)
-                    emit sigCountResult(Clock::now().time().hour(), false, c, j);
-            } else if (p.ngImageRecords == 0) {
-                s = NothingToSave;
-            }
-        } else if (s == ResultToRecord) {
-            if (p.okImageRecords > 0) {
-                s = OkRecorded;
-                core->saveFailImage(j, true);
-                if (p.statisticsEnabled)
-                    emit sigCountResult(Clock::now().time().hour(), true, c, j);
-            } else {
-                s = NothingToSave;
-            }
-        } else if (s >= 4 && s <= 6) {
-            core->updateFailImage(j, 0);
-        } else if (s == NgRechecked) {
-            if (!cameraOk) {
-                s = NgRecordedInAlarm;
-            } else {
-                core->updateFailImage(j, 0);
-                core->saveFailImage(j, true);
-                core->updateFailImage(j, 1);
-                // The alarm's NG image and the passing image both go to the writer now.
-                s = NgAndOkRecorded;
-            }
-        }
-    }
-    Q_UNUSED(ok)
+    return (m_p.ejectorPulseOnProductNg && d == 0) || m_p.okNgOutputPulses;
 }
 
-void DetectionCycle::handOverImages()
+void DetectionCycle::recordImages(int d)
 {
-    AlarmImageQueue &queue = AlarmImageQueue::instance();
+    const int j = m_currentDetection;
+    const bool lastTry = m_redetectLeft[size_t(d)] == 0;
     for (int c = 0; c < m_cameras.size(); ++c) {
-        for (int j = 0; j < kDetections; ++j) {
-            int &s = m_imageSaveState[size_t(c)][size_t(j)];
-            if (s == OkRecorded || s == NgAndOkRecorded)
-                queue.setPending(c, j, AlarmImageQueue::Ok);
-            if (s == NgRecordedNoAlarm || s == NgAndOkRecorded)
-                queue.setPending(c, j, AlarmImageQueue::Ng);
-            if (s == OkRecorded || s == NgRecordedNoAlarm || s == NgAndOkRecorded)
-                s = NothingToSave;
+        CameraCore *core = m_cameras[c];
+        const bool ok = core->resultOk();
+        switch (m_images.judged(c, j, ok, lastTry, ngAnsweredByPulse(d))) {
+        case AlarmImageRecorder::SaveNg:
+        case AlarmImageRecorder::SaveOk:
+            core->saveFailImage(j, ok);
+            if (m_p.statisticsEnabled)
+                emit sigCountResult(Clock::now().time().hour(), ok, c, j);
+            break;
+        case AlarmImageRecorder::SaveOkAfterAlarm:
+            // The alarm's NG image and this passing one both go to the writer at the hand-over.
+            core->updateFailImage(j, 0);
+            core->saveFailImage(j, true);
+            core->updateFailImage(j, 1);
+            break;
+        case AlarmImageRecorder::SaveNothing:
+            break;
         }
     }
 }
@@ -1127,12 +1090,10 @@ void DetectionCycle::raiseAlarm(int d)
 void DetectionCycle::enterAlarm(int d, const QList<int> &ngCameras, const QString &record)
 {
     emit sigWakeScreen();
-    emit sigReadRegister(1, d % 2 + 1);
+    emit sigAlarmStopChanged(d % 2 + 1);
     SetStopDetect();
     m_redetectPending = false;
     setRunStatus(Alarm);
-    setStatusLed(1, 0);
-    setStatusLed(0, 1);
     OperationRecord::instance().InsertRecord(record);
     emit sigAlarmRaised(d, ngCameras);
 }
@@ -1149,27 +1110,17 @@ QString DetectionCycle::cameraListLine(const QList<int> &cameras) const
 void DetectionCycle::clearAlarm(int d)
 {
     StoredAlarm::remove();
-    emit sigReadRegister(1, 0);
+    emit sigAlarmStopChanged(0);
     setOutput(AlarmOutput, false);
     if (!isCustomProcess())
         setOutput(Ejector, false);
     commit();
-    // NG images kept for the alarm go to the writer now that it is over.
-    AlarmImageQueue &queue = AlarmImageQueue::instance();
-    for (int c = 0; c < m_cameras.size(); ++c) {
-        for (int j = 0; j < kDetections; ++j) {
-            int &s = m_imageSaveState[size_t(c)][size_t(j)];
-            if (s == NgRecordedInAlarm) {
-                queue.setPending(c, j, AlarmImageQueue::Ng);
-                s = NothingToSave;
-            }
-        }
-    }
+    m_images.alarmCleared();
     m_runStatus = Normal;
     ResetRun();
     m_cycleState = Running;
-    if (m_p.detectionMode == 0 && d == 0 && !m_p.semiAuto) {
-        m_recheckRequest = 1;
+    if (m_p.detectionMode == Standard && d == 0 && !m_p.semiAuto) {
+        m_recheckRequest = SafetyDoor;
         m_forcedDetection = 1;
     }
     emit sigAlarmCleared();
@@ -1193,9 +1144,7 @@ void DetectionCycle::ReCheck()
         if (!m_cameras[c]->detectionPassed[size_t(m_currentDetection)]
             && p.detectionEnabled[size_t(m_currentDetection)]) {
             m_pendingCameras[size_t(d)] |= 1 << c;
-            int &s = m_imageSaveState[size_t(c)][size_t(m_currentDetection)];
-            if (s == NgRecordedInAlarm)
-                s = NgRechecked;
+            m_images.rechecking(c, m_currentDetection);
             rerun << c;
         }
     }
@@ -1225,8 +1174,7 @@ void DetectionCycle::TimerShow()
 {
     m_showTimer.stop();
     if (m_runStatus != Alarm) {
-        setStatusLed(1, 1);
-        setStatusLed(0, 1);
+        emit sigResultShowEnded();
         if (!m_redetectPending && m_shownDetection == m_currentDetection && detectionCount > 0) {
             int next = (m_currentDetection + 1) % detectionCount;
             if (isCustomProcess()) {
@@ -1275,7 +1223,7 @@ void DetectionCycle::startDetect(bool clampWithheld, bool ejectorWithheld)
 
 void DetectionCycle::SetStopDetect()
 {
-    if (m_p.detectionMode <= 2)
+    if (m_p.detectionMode <= Turntable)
         m_pendingCameras[pairIndex(m_currentDetection) == 0 ? 0 : 1] = 0;
     for (int j = 0; j < kDetections; ++j) {
         if (m_delayTimers[size_t(j)].isActive()) {
@@ -1306,28 +1254,62 @@ void DetectionCycle::ResetRun()
 
 void DetectionCycle::SlotStartStop()
 {
-    if (m_settingsOpen || m_areaEditorOpen || m_runStatus == Alarm)
+    if (!commandsAccepted() || m_runStatus == Alarm)
         return;
     if (m_cycleState == Stopped) {
-        emit sigReadRegister(0, 1);
-        startDetect(m_p.cutClampAfterMouldOk && m_p.clampPulse > 0);
-        OperationRecord::instance().InsertRecord(text(Msg::DetectionStartedManually));
-        setStatusLed(3, 1);
-        setStatusLed(2, 0);
-        if (isCustomProcess() && m_customProcess)
-            m_customProcess->reset();
+        startByOperator();
         return;
     }
+    if (m_commandPending)
+        return;
+    m_commandPending = true;
+    // Whoever is there, stopping may be behind the password of its own.
     const bool forcePassword = m_p.stopDetectPassword && !m_p.isPswUsed;
-    if (m_loginRequest && !m_loginRequest(forcePassword))
-        return;
-    if (!m_question || !m_question->confirm(text(Msg::ConfirmStopDetection)))
-        return;
-    emit sigReadRegister(0, 0);
+    // An alarm, a stop or a screen that came while a box was open leaves nothing to stop.
+    const auto stillWanted = [this] {
+        return commandsAccepted() && m_runStatus != Alarm && m_cycleState != Stopped;
+    };
+    requestLogin(forcePassword, [this, stillWanted](bool granted) {
+        if (!granted || !m_question || !stillWanted()) {
+            m_commandPending = false;
+            return;
+        }
+        m_question->ask(text(Msg::ConfirmStopDetection), this, [this, stillWanted](bool confirmed) {
+            m_commandPending = false;
+            if (confirmed && stillWanted())
+                stopByOperator();
+        });
+    });
+}
+
+void DetectionCycle::startByOperator()
+{
+    emit sigRunningChanged(true);
+    startDetect(m_p.cutClampAfterMouldOk && m_p.clampPulse > 0);
+    OperationRecord::instance().InsertRecord(text(Msg::DetectionStartedManually));
+    if (isCustomProcess() && m_customProcess)
+        m_customProcess->reset();
+}
+
+void DetectionCycle::stopByOperator()
+{
+    emit sigRunningChanged(false);
     StopDetect();
     OperationRecord::instance().InsertRecord(text(Msg::DetectionStoppedManually));
-    setStatusLed(3, 0);
-    setStatusLed(2, 1);
+}
+
+bool DetectionCycle::commandsAccepted() const
+{
+    return !m_settingsOpen && !m_areaEditorOpen;
+}
+
+void DetectionCycle::requestLogin(bool forcePassword, std::function<void(bool)> then)
+{
+    if (!m_session) {
+        then(true);
+        return;
+    }
+    m_session->requestLogin(forcePassword, this, std::move(then));
 }
 
 void DetectionCycle::SlotManualTrig(int detection)
@@ -1347,20 +1329,29 @@ void DetectionCycle::SlotManualTrig(int detection)
 
 void DetectionCycle::SlotReTrain()
 {
-    if (m_settingsOpen || m_areaEditorOpen)
+    if (!commandsAccepted() || m_commandPending)
         return;
-    if (m_loginRequest && !m_loginRequest(false))
-        return;
-    if (!m_question || !m_question->confirm(text(Msg::ConfirmResample)))
-        return;
-    if (m_runStatus == Alarm)
-        return;
+    m_commandPending = true;
+    requestLogin(false, [this](bool granted) {
+        if (!granted || !m_question || !commandsAccepted()) {
+            m_commandPending = false;
+            return;
+        }
+        m_question->ask(text(Msg::ConfirmResample), this, [this](bool confirmed) {
+            m_commandPending = false;
+            if (confirmed && commandsAccepted() && m_runStatus != Alarm)
+                startResample();
+        });
+    });
+}
+
+void DetectionCycle::startResample()
+{
     m_runStatus = Normal;
     ResetRun();
-    if (m_cycleState == Stopped) {
+    const bool wasStopped = m_cycleState == Stopped;
+    if (wasStopped)
         startDetect(m_p.cutClampAfterMouldOk && m_p.clampPulse > 0);
-        setStatusLed(3, 1);
-    }
     m_cycleState = Sampling;
     for (CameraCore *core : qAsConst(m_cameras)) {
         for (int j = 0; j < kDetections; ++j) {
@@ -1372,6 +1363,7 @@ void DetectionCycle::SlotReTrain()
     }
     OperationRecord::instance().InsertRecord(text(Msg::ResamplingTemplate));
     emit sigSaveCameraSerials();
+    emit sigResampleStarted(wasStopped);
     emit sigRunStatusChanged();
 }
 
@@ -1380,7 +1372,7 @@ void DetectionCycle::BackTrain()
     const SystemParameters &p = m_p;
     if (!p.okNgOutputPulses) {
         setOutput(Clamp, false);
-        if (p.detectionMode == 0 && p.cutEjectorWhenClamping && p.detectionEnabled[0]
+        if (p.detectionMode == Standard && p.cutEjectorWhenClamping && p.detectionEnabled[0]
             && !p.noEjectorControlInProduct && !p.ejectorPulseOnProductNg)
             setOutput(Ejector, true);
     }
@@ -1395,16 +1387,41 @@ void DetectionCycle::BackTrain()
     emit sigRunStatusChanged();
 }
 
-void DetectionCycle::CheckArea(bool flag)
+void DetectionCycle::beginAreaCheck()
 {
-    Q_UNUSED(flag)
-    if (m_loginRequest && m_loginRequest(false)) {
-        m_evaluationSuspended = true;
-        setRunStatus(AreaCheck);
-        emit sigAreaCheck();
-    } else {
+    if (m_cycleState != Sampling || m_areaCheckPending)
+        return;
+    if (!m_session) {
+        // Nobody can log in to look at the new templates: detection goes on with them.
         m_cycleState = Running;
+        return;
     }
+    // While the login box is open the samples' verdict waits, as it waits for the area check.
+    const bool wasSuspended = m_evaluationSuspended;
+    m_evaluationSuspended = true;
+    m_areaCheckPending = true;
+    m_askingForAreaCheck = true;
+    m_session->requestLogin(false, this, [this, wasSuspended](bool granted) {
+        const bool late = !m_askingForAreaCheck;
+        m_areaCheckPending = false;
+        // A stop while the box was open has ended sampling: nothing is left to check.
+        if (granted && m_cycleState == Sampling) {
+            setRunStatus(AreaCheck);
+            emit sigAreaCheck();
+            return;
+        }
+        m_evaluationSuspended = wasSuspended;
+        if (m_cycleState != Sampling)
+            return;
+        m_cycleState = Running;
+        // An answer at once leaves the verdict to the step that took the last sample; a later
+        // one makes the verdict that waited, so that the machine is not kept waiting for it.
+        if (late) {
+            CheckNG(false);
+            emit sigRunStatusChanged();
+        }
+    });
+    m_askingForAreaCheck = false;
 }
 
 void DetectionCycle::OutTimerNotAllowClose()
@@ -1460,11 +1477,11 @@ QString DetectionCycle::detectionName(int j) const
             QT_TRANSLATE_NOOP("QObject", "三次"), QT_TRANSLATE_NOOP("QObject", "四次"),
             QT_TRANSLATE_NOOP("QObject", "五次"), QT_TRANSLATE_NOOP("QObject", "六次"),
             QT_TRANSLATE_NOOP("QObject", "七次"), QT_TRANSLATE_NOOP("QObject", "八次")};
-    if (m_p.detectionMode == 0 && j >= 0 && j < 2)
+    if (m_p.detectionMode == Standard && j >= 0 && j < 2)
         return QObject::tr(standardNames[j]);
     if (isTwoSided() && j >= 0 && j < 4)
         return QObject::tr(pairNames[j]);
-    if (m_p.detectionMode == 3 && j >= 0 && j < kDetections)
+    if (m_p.detectionMode == CustomProcess && j >= 0 && j < kDetections)
         return QObject::tr(customNames[j]);
     return QString();
 }
@@ -1477,35 +1494,4 @@ QString DetectionCycle::uncheckedText(int camera) const
     if (unchecked.isEmpty())
         return QString();
     return QObject::tr("%1检测没有区域，不检查任何东西").arg(unchecked.join(QLatin1Char('/')));
-}
-
-QString DetectionCycle::runStatusText(int camera) const
-{
-
-    QString state;
-    QString colour = QStringLiteral("#00FF00");
-    if (m_cycleState == Sampling) {
-        state = QObject::tr("取样中");
-        colour = QStringLiteral("cyan");
-    } else if (m_cycleState == Stopped) {
-        state = QObject::tr("停止中");
-        colour = QStringLiteral("#FF0000");
-    } else if (m_detectionPhase == Counting) {
-        state = QObject::tr("检测中");
-    } else if (m_detectionPhase == Evaluated) {
-        state = QObject::tr("检测完");
-    } else {
-        state = QObject::tr("等待中");
-    }
-    QString line = QObject::tr("%1号相机 %2 %3")
-                           .arg(camera + 1)
-                           .arg(detectionName(m_currentDetection), state);
-    for (int k = 0; k < kDetections; ++k) {
-        if (!m_delayTimers[size_t(k)].isActive())
-            continue;
-        if (m_remainingDelay[size_t(k)] > 0.02)
-            line += QLatin1Char(' ') + QString::number(m_remainingDelay[size_t(k)], 'g', 3);
-        break;
-    }
-    return QStringLiteral("<font style='color:%1;'>%2</font>").arg(colour, line);
 }

@@ -2,6 +2,7 @@
 
 #include "detect/detectionreport.h"
 #include "params/systemparameters.h"
+#include "records/alarmimagerecorder.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -14,6 +15,7 @@ class CameraCore;
 class ControlPort;
 class CustomIoProcess;
 class OperatorQuestion;
+class Session;
 struct StoredAlarm;
 
 // The detection cycle: follows the machine through each shot from its input signals, schedules
@@ -22,8 +24,10 @@ struct StoredAlarm;
 // (Run), by the IO link's input changes and by the cycle's own timers; one detection on all
 // cameras is evaluated inside one step.
 //
-// The main window owns it, forwards its buttons to the public slots and connects the signals to
-// the screens, the register map, the communication manager and the statistics.
+// The monitor owns it, forwards the operator's commands to the public slots and connects the
+// signals to the screens, the lamps, the register map and the statistics. What it asks the
+// operator (a login, a confirmation) never holds a step: the answer comes later, and the command
+// takes effect then if it still applies.
 class DetectionCycle : public QObject
 {
     Q_OBJECT
@@ -32,15 +36,6 @@ public:
     enum CycleState { Running = 1, Sampling = 2, Stopped = 3 };
     enum RunStatus { Normal = 0, ShowingResult = 1, Alarm = 2, AreaCheck = 3 };
     enum DetectionPhase { Counting = 1, Evaluated = 2, Waiting = 3 };
-    enum ImageSaveState {
-        NothingToSave = 0,
-        ResultToRecord = 1,
-        OkRecorded = 2,
-        NgRecordedInAlarm = 3,
-        NgRechecked = 7,
-        NgRecordedNoAlarm = 9,
-        NgAndOkRecorded = 10
-    };
 
     static constexpr int kInputs = 8;
     static constexpr int kStepMs = 100;
@@ -66,10 +61,9 @@ public:
 
     // What the cycle asks the operator.
     void setQuestion(OperatorQuestion *question) { m_question = question; }
-    // Asks for the login (forcing the password box when the argument is true); true when logged
-    // in afterwards.
-    void setLoginRequest(std::function<bool(bool)> request) { m_loginRequest = std::move(request); }
-    void setLoginLevelSource(std::function<int()> source) { m_loginLevel = std::move(source); }
+    // Who may give the commands. Without a session nobody is asked to log in: commands go on,
+    // and sampling ends without the area check.
+    void setSession(Session *session) { m_session = session; }
     void setCustomProcess(CustomIoProcess *process) { m_customProcess = process; }
     // Screens that change what the cycle shows or accepts.
     void setSettingsOpen(bool open) { m_settingsOpen = open; }
@@ -101,13 +95,7 @@ public:
     bool isInputConfirming(int input) const { return m_inputTimers.at(size_t(input)).isActive(); }
     // Steps run since construction.
     quint64 steps() const { return m_steps; }
-    int imageSaveState(int camera, int detection) const
-    {
-        return m_imageSaveState.at(size_t(camera)).at(size_t(detection));
-    }
     const QList<CameraCore *> &cameras() const { return m_cameras; }
-    // The coloured run-status line of a camera panel.
-    QString runStatusText(int camera) const;
 
 public slots:
     void Run();
@@ -127,15 +115,24 @@ public slots:
     void SlotManualTrig(int detection);
     void SlotReTrain();
     void BackTrain();
-    void CheckArea(bool flag);
+    // Sampling is complete: once the operator is logged in, the area check shows the new
+    // templates (then BackTrain); otherwise detection goes on with them.
+    void beginAreaCheck();
     void OutTimerNotAllowClose();
     void OutTimerNotAllowThimble();
     void OutTimerOutNG();
     void OutTimerAlarmPulse();
 
 signals:
-    // Modbus read register address takes value.
-    void sigReadRegister(int address, int value);
+    // The operator started or stopped detection.
+    void sigRunningChanged(bool running);
+    // 1 or 2: the alarm stopped the machine after the product or the mould-cavity detection of
+    // its pair; 0: the alarm is over.
+    void sigAlarmStopChanged(int value);
+    // Every camera's result, image and temperature flags hold the verdict just made.
+    void sigChecksJudged();
+    // A resample started; detectionStarted when it started the stopped detection too.
+    void sigResampleStarted(bool detectionStarted);
     void sigCountersChanged();
     // A cycle started by input (-1: the manual trigger) at startSeconds since the epoch.
     void sigCycleStarted(int input, qint64 startSeconds);
@@ -148,7 +145,10 @@ signals:
     void sigNotice(const QString &text, bool shown);
     void sigAlarmRaised(int detection, const QList<int> &ngCameras);
     void sigAlarmCleared();
-    void sigResultShown(int detection);
+    // The verdict on the detection is shown (not during an alarm, an area check or the settings).
+    void sigResultShown(int detection, bool ok);
+    // The shown verdict's time is over and no alarm came meanwhile.
+    void sigResultShowEnded();
     // Cycle state, run status, phase or a delay changed: panels redraw their status line.
     void sigRunStatusChanged();
     // A re-check ran; the alarm persists when some camera is still NG.
@@ -186,6 +186,13 @@ private:
     int storedIndex(int j) const;
     bool storedEnabled(int m) const;
     bool startsCycle(int input) const;
+    // Neither the settings nor the area editor is open.
+    bool commandsAccepted() const;
+    // Runs then with the login rule's answer; without a session the command goes on.
+    void requestLogin(bool forcePassword, std::function<void(bool granted)> then);
+    void startByOperator();
+    void stopByOperator();
+    void startResample();
     void cycleStart(int input);
     // False when the system stopped while firing a detection without delay.
     bool scheduleDetections(int input);
@@ -206,8 +213,11 @@ private:
     void clearAlarm(int d);
     void showResult(bool ok);
     void countResult(int d, bool ok, bool isClearNG);
-    void recordImages(int d, bool ok);
-    void handOverImages();
+    // An NG of pair index d that the ejector pulse or the OK and NG pulses answer instead of
+    // the alarm.
+    bool ngAnsweredByPulse(int d) const;
+    // The images of the verdict on the current detection, as the recorder decides.
+    void recordImages(int d);
     void regionOutputs(bool active);
     void setRunStatus(int status);
     void setCover(int index);
@@ -216,9 +226,14 @@ private:
     const SystemParameters &m_p;
     QList<CameraCore *> m_cameras;
     OperatorQuestion *m_question = nullptr;
-    std::function<bool(bool)> m_loginRequest;
-    std::function<int()> m_loginLevel;
+    Session *m_session = nullptr;
     CustomIoProcess *m_customProcess = nullptr;
+    // An operator's stop or resample waits for its login or confirmation.
+    bool m_commandPending = false;
+    // The area check waits for the login; m_askingForAreaCheck while the request is made, to
+    // tell an answer at once from a later one.
+    bool m_areaCheckPending = false;
+    bool m_askingForAreaCheck = false;
     bool m_settingsOpen = false;
     bool m_areaEditorOpen = false;
 
@@ -245,7 +260,7 @@ private:
     bool m_cameraNoticeShown = false;
     std::array<bool, kCameraPositions> m_ngThisCycle {};
     std::array<bool, kOutputs> m_regionOutputFlags {};
-    std::array<std::array<int, kDetections>, kCameraPositions> m_imageSaveState {};
+    AlarmImageRecorder m_images;
     int m_externalTriggerMask = 0;
     int m_accumulatedDelay = 0;
     int m_stepCount = 0;

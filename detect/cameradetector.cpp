@@ -4,7 +4,6 @@
 #include "detect/greyimage.h"
 #include "detect/regionfunction.h"
 #include "detect/temperaturesource.h"
-#include "params/parametermanager.h"
 
 #include <algorithm>
 #include <opencv2/core.hpp>
@@ -50,8 +49,7 @@ cv::Mat maskPart(const Region &region, const cv::Rect &r)
 
 CameraDetector::CameraDetector(CameraRegionSet &regions, const TemplateSets &templates,
                                int cameraType, const SystemParameters *parameters, QObject *parent)
-    : QObject(parent), m_regionSet(regions), m_templates(templates),
-      m_parameters(parameters ? parameters : &ParameterManager::instance().live()),
+    : QObject(parent), m_regionSet(regions), m_templates(templates), m_parameters(parameters),
       m_cameraType(cameraType), m_luma(m_parameters->grayChannel != 0)
 {
     qRegisterMetaType<DetectionReport>();

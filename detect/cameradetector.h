@@ -50,7 +50,7 @@ public:
     // size is the region set's image size; colour cameras deliver CV_8UC4 frames. The grey
     // conversion of colour frames is chosen once, here, from grayChannel.
     CameraDetector(CameraRegionSet &regions, const TemplateSets &templates, int cameraType,
-                   const SystemParameters *parameters = nullptr, QObject *parent = nullptr);
+                   const SystemParameters *parameters, QObject *parent = nullptr);
     ~CameraDetector() override;
 
     // The thermal camera asked for temperature regions; without one a region reads as on a

@@ -1,11 +1,11 @@
 #include "detect/cameraregionset.h"
 
 #include "base/database.h"
+#include "base/datafolders.h"
 #include "detect/clustomrect.h"
 #include "detect/imagefiles.h"
 #include "detect/regionclamp.h"
 #include "detect/repolygon.h"
-#include "params/parametermanager.h"
 
 #include <QAtomicInteger>
 #include <QSqlError>
@@ -52,8 +52,7 @@ bool writeValue(QSqlQuery &query, const QString &table, const QString &key, cons
 } // namespace
 
 CameraRegionSet::CameraRegionSet(int camera, int cameraType, const SystemParameters *parameters)
-    : m_camera(camera), m_cameraType(cameraType),
-      m_parameters(parameters ? parameters : &ParameterManager::instance().live())
+    : m_camera(camera), m_cameraType(cameraType), m_parameters(parameters)
 { }
 
 void CameraRegionSet::setImageSize(int width, int height)
@@ -70,11 +69,6 @@ const Region &CameraRegionSet::region(int detection, int index) const
 ROIInterface &CameraRegionSet::shape(int detection, int index)
 {
     return *m_detections.at(detection).regions.at(index).shape;
-}
-
-QString CameraRegionSet::tableName(int camera)
-{
-    return QStringLiteral("cammer%1").arg(camera);
 }
 
 void CameraRegionSet::refreshMask(Region &region)
@@ -97,15 +91,10 @@ Region CameraRegionSet::copyOfRegion(const Region &region)
     return copy;
 }
 
-QList<int> CameraRegionSet::loadRegions(int width, int height)
-{
-    return loadRegions(width, height, ParameterManager::instance().parameterDatabase());
-}
-
 QList<int> CameraRegionSet::loadRegions(int width, int height, QSqlDatabase database)
 {
     setImageSize(width, height);
-    const QString table = tableName(m_camera);
+    const QString table = DataFolders::regionTable(m_camera);
     QSqlQuery query(database);
     QJsonObject context {{QLatin1String("width"), width}, {QLatin1String("height"), height}};
     QList<int> damaged;
@@ -163,19 +152,9 @@ QList<int> CameraRegionSet::loadRegions(int width, int height, QSqlDatabase data
     return damaged;
 }
 
-bool CameraRegionSet::saveRegions(QString *error) const
-{
-    ParameterManager &manager = ParameterManager::instance();
-    if (!saveRegions(manager.parameterDatabase(), error))
-        return false;
-    // The plant's regions are what a damaged database must be restored with.
-    manager.keepGoodCopy();
-    return true;
-}
-
 bool CameraRegionSet::saveRegions(QSqlDatabase database, QString *error) const
 {
-    const QString table = tableName(m_camera);
+    const QString table = DataFolders::regionTable(m_camera);
     Transaction transaction(database);
     if (!transaction.isActive()) {
         if (error)
@@ -476,7 +455,7 @@ void CameraRegionSet::loadIgnoreMasks(int detections)
             mask.release();
             continue;
         }
-        mask = ImageFiles::read(ImageFiles::ignoreMaskPath(m_camera, j), m_width, m_height,
+        mask = ImageFiles::read(DataFolders::ignoreMaskFile(m_camera, j), m_width, m_height,
                                 CV_8UC1);
         if (mask.empty())
             mask = cv::Mat::zeros(m_height, m_width, CV_8UC1);
@@ -485,7 +464,7 @@ void CameraRegionSet::loadIgnoreMasks(int detections)
 
 bool CameraRegionSet::saveIgnoreMask(int detection, QString *error) const
 {
-    return ImageFiles::write(ImageFiles::ignoreMaskPath(m_camera, detection),
+    return ImageFiles::write(DataFolders::ignoreMaskFile(m_camera, detection),
                              m_detections.at(detection).ignoreMask, error);
 }
 

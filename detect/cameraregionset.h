@@ -41,10 +41,9 @@ public:
     // The editor drops dragged rectangles and rings smaller than this in either direction.
     static constexpr int kMinShapeSize = 11;
 
-    // parameters are the settings that choose functions and defaults (the live record unless
-    // given); cameraType is what the camera reports (0 simulated, 1 visible, 2 thermal).
-    explicit CameraRegionSet(int camera = 0, int cameraType = VisibleCamera,
-                             const SystemParameters *parameters = nullptr);
+    // parameters are the settings that choose functions and defaults, usually the live record;
+    // cameraType is what the camera reports (0 simulated, 1 visible, 2 thermal).
+    CameraRegionSet(int camera, int cameraType, const SystemParameters *parameters);
     CameraRegionSet(const CameraRegionSet &) = delete;
     CameraRegionSet &operator=(const CameraRegionSet &) = delete;
 
@@ -70,11 +69,11 @@ public:
     // detection row. Returns the detections whose stored count was out of range; each starts
     // empty and the caller shows the camera parameter file error for it.
     QList<int> loadRegions(int width, int height, QSqlDatabase database);
-    QList<int> loadRegions(int width, int height);
     // Writes every detection's row and region rows, deleting rows beyond each count, in one
     // transaction: either the whole set is stored or nothing changes.
+    // After saving the parameter database's own regions, the caller has the parameter store keep
+    // its good copy: the plant's regions are what a damaged database must be restored with.
     bool saveRegions(QSqlDatabase database, QString *error = nullptr) const;
-    bool saveRegions(QString *error = nullptr) const;
 
     // Appends a rectangle or ring the operator dragged out, or a polygon from tapped vertices.
     // The new region is selected and gets the default function with parameters copied from the
@@ -124,8 +123,6 @@ public:
     bool saveIgnoreMask(int detection, QString *error = nullptr) const;
     // Zeroes the mask and writes it (resampling).
     bool clearIgnoreMask(int detection, QString *error = nullptr);
-
-    static QString tableName(int camera);
 
 private:
     struct Detection

@@ -11,21 +11,6 @@
 
 namespace ImageFiles {
 
-QString folder(int camera, int detection)
-{
-    return QStringLiteral("cammer%1%2").arg(camera + 1).arg(detection + 1);
-}
-
-QString templatePath(int camera, int detection, int slot)
-{
-    return QStringLiteral("./%1/template%2.bmp").arg(folder(camera, detection)).arg(slot);
-}
-
-QString ignoreMaskPath(int camera, int detection)
-{
-    return QStringLiteral("./%1/ignorepoint.bmp").arg(folder(camera, detection));
-}
-
 namespace {
 
 const QVector<QRgb> &greyTable()

@@ -3,14 +3,8 @@
 #include <QString>
 #include <opencv2/core/mat.hpp>
 
-// Where a camera's templates and ignore mask live, and how they are read and written. Folder
-// names carry the camera position and the detection plus 1 ("cammer12" is camera 0,
-// detection 1); paths are relative to the data folder, the current folder.
+// How a camera's templates and ignore masks (named by DataFolders) are read and written.
 namespace ImageFiles {
-
-QString folder(int camera, int detection);
-QString templatePath(int camera, int detection, int slot);
-QString ignoreMaskPath(int camera, int detection);
 
 // Reads a BMP (or any image Qt reads) into an 8-bit grey (CV_8UC1) or a 32-bit colour
 // (CV_8UC4, bytes B, G, R, x) matrix. Nothing comes back when the file is missing, unreadable,

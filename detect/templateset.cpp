@@ -1,6 +1,7 @@
 #include "detect/templateset.h"
 
 #include "base/atomicfile.h"
+#include "base/datafolders.h"
 #include "detect/imagefiles.h"
 
 #include <QFile>
@@ -18,7 +19,7 @@ void TemplateSet::load(int camera, int detection, int width, int height, bool co
     m_slots.assign(count, cv::Mat());
     m_valid.assign(count, false);
     for (int s = 0; s < count; ++s) {
-        cv::Mat image = ImageFiles::read(ImageFiles::templatePath(camera, detection, s), width,
+        cv::Mat image = ImageFiles::read(DataFolders::templateFile(camera, detection, s), width,
                                          height, m_type);
         m_valid[s] = !image.empty();
         // Invalid slots are never read, so they hold no buffer.
@@ -52,7 +53,7 @@ bool TemplateSet::store(int slot, const cv::Mat &frame, QString *error)
             *error = QStringLiteral("template %1 does not fit the camera").arg(slot);
         return false;
     }
-    if (!ImageFiles::write(ImageFiles::templatePath(m_camera, m_detection, slot), frame, error))
+    if (!ImageFiles::write(DataFolders::templateFile(m_camera, m_detection, slot), frame, error))
         return false;
     m_slots[slot] = frame.clone();
     m_valid[slot] = true;
@@ -63,7 +64,7 @@ bool TemplateSet::remove(int slot)
 {
     if (slot <= 0 || slot >= slotCount())
         return false;
-    const QString path = ImageFiles::templatePath(m_camera, m_detection, slot);
+    const QString path = DataFolders::templateFile(m_camera, m_detection, slot);
     if (QFileInfo::exists(path) && !QFile::remove(path))
         return false;
     AtomicFile::syncFolder(QFileInfo(path).path());

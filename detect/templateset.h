@@ -12,7 +12,7 @@ class TemplateSet
 public:
     TemplateSet() = default;
 
-    // Reads "./cammer<c+1><j+1>/template<s>.bmp" for every slot below slotCount. A missing file,
+    // Reads "cammer<c+1><j+1>/template<s>.bmp" for every slot below slotCount. A missing file,
     // or one of another size or bit depth, leaves its slot empty and invalid.
     void load(int camera, int detection, int width, int height, bool colour, int slotCount);
 

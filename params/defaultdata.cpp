@@ -1,6 +1,7 @@
 #include "params/defaultdata.h"
 
 #include "base/database.h"
+#include "base/datafolders.h"
 #include "params/parameterfiles.h"
 #include "params/parametermanager.h"
 
@@ -98,7 +99,7 @@ bool build(const QString &path, const QString &script, QString *error)
 bool create(const QString &folder, QString *error)
 {
     const QDir data(folder);
-    const QString defaults = data.filePath(ParameterManager::defaultFolder());
+    const QString defaults = data.filePath(DataFolders::defaultGroupFolder());
     if (!ParameterFiles::standard().makeFolder(defaults))
         return fail(error, QStringLiteral("cannot create %1").arg(defaults));
 

@@ -2,6 +2,7 @@
 
 #include "base/atomicfile.h"
 #include "base/database.h"
+#include "base/datafolders.h"
 #include "base/globals.h"
 #include "base/panel.h"
 #include "base/panelsettings.h"
@@ -35,17 +36,11 @@ const QString kDeletingPrefix = QStringLiteral(".deleting-");
 const QString kFactoryPackage = QStringLiteral("20clearsh.tar.gz");
 const QString kJournalSuffix = QStringLiteral("-journal");
 
-// What a group holds: the parameter database and the folders "cammer<i><j>" of camera i and
-// detection j, both 1..8.
+// What a group holds: the parameter database and the template folders of every camera and
+// detection.
 bool isGroupItem(const QString &name)
 {
-    static const QRegularExpression folder(QStringLiteral("^cammer[1-8][1-8]$"));
-    return name == ParameterManager::parameterFile() || folder.match(name).hasMatch();
-}
-
-QString cameraFolder(int camera, int detection)
-{
-    return QStringLiteral("cammer%1%2").arg(camera + 1).arg(detection + 1);
+    return name == ParameterManager::parameterFile() || DataFolders::isTemplateFolder(name);
 }
 
 // The camera-detection folders in use; a backup copies them and a restore replaces them.
@@ -54,7 +49,7 @@ QStringList foldersInUse()
     QStringList folders;
     for (int camera = 0; camera < cameraCount; ++camera) {
         for (int detection = 0; detection < detectionCount; ++detection)
-            folders.append(cameraFolder(camera, detection));
+            folders.append(DataFolders::templateFolder(camera, detection));
     }
     return folders;
 }
@@ -89,8 +84,8 @@ ParameterGroups::ParameterGroups(ParameterFiles &files, QObject *parent)
 
 QStringList ParameterGroups::groupNames()
 {
-    QDir().mkpath(rootFolder());
-    return QDir(rootFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QDir().mkpath(DataFolders::groupRoot());
+    return QDir(DataFolders::groupRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 bool ParameterGroups::isValidName(const QString &name)
@@ -104,7 +99,7 @@ GroupResult ParameterGroups::backupParameterGroup(const QString &name, bool over
 {
     if (const GroupResult refused = checkName(name); refused != GroupResult::Done)
         return refused;
-    if (name == defaultGroup())
+    if (name == DataFolders::defaultGroup())
         return GroupResult::Protected;
     const bool replacing = groupNames().contains(name);
     if (replacing && !overwrite)
@@ -119,9 +114,9 @@ GroupResult ParameterGroups::backupParameterGroup(const QString &name, bool over
         return GroupResult::DatabaseError;
     }
 
-    const QString target = inFolder(rootFolder(), name);
-    const QString staging = inFolder(rootFolder(), kBackupPrefix + name);
-    const QString replaced = inFolder(rootFolder(), kReplacedPrefix + name);
+    const QString target = DataFolders::groupFolder(name);
+    const QString staging = DataFolders::groupFolder(kBackupPrefix + name);
+    const QString replaced = DataFolders::groupFolder(kReplacedPrefix + name);
     m_files.removeTree(staging);
     bool copied = m_files.makeFolder(staging);
     for (const QString &folder : foldersInUse()) {
@@ -182,7 +177,7 @@ GroupResult ParameterGroups::switchParameterGroup(int number)
 
 GroupResult ParameterGroups::restore(const QString &name, int position)
 {
-    const QString group = inFolder(rootFolder(), name);
+    const QString group = DataFolders::groupFolder(name);
     if (!QFileInfo(group).isDir())
         return GroupResult::NoSuchGroup;
 
@@ -320,14 +315,14 @@ GroupResult ParameterGroups::deleteParameterGroup(const QString &name)
 {
     if (const GroupResult refused = checkName(name); refused != GroupResult::Done)
         return refused;
-    if (name == defaultGroup())
+    if (name == DataFolders::defaultGroup())
         return GroupResult::Protected;
     if (!groupNames().contains(name))
         return GroupResult::NoSuchGroup;
     // Renamed away first, so that a power cut never leaves a half-deleted group in the list.
-    const QString trash = inFolder(rootFolder(), kDeletingPrefix + name);
+    const QString trash = DataFolders::groupFolder(kDeletingPrefix + name);
     m_files.removeTree(trash);
-    if (!m_files.rename(inFolder(rootFolder(), name), trash))
+    if (!m_files.rename(DataFolders::groupFolder(name), trash))
         return GroupResult::CopyFailed;
     m_files.removeTree(trash);
     qInfo("Parameter group %s deleted", qUtf8Printable(name));
@@ -336,7 +331,7 @@ GroupResult ParameterGroups::deleteParameterGroup(const QString &name)
 
 GroupResult ParameterGroups::restoreFactorySet()
 {
-    const QString package = inFolder(inFolder(rootFolder(), defaultGroup()), kFactoryPackage);
+    const QString package = inFolder(DataFolders::defaultGroupFolder(), kFactoryPackage);
     if (!exists(package))
         return GroupResult::NoSuchGroup;
     const QString target = PanelSettings::value(QStringLiteral("updatePackage"),
@@ -357,7 +352,7 @@ bool ParameterGroups::recoverInterruptedOperations()
 
 bool ParameterGroups::recoverBackups()
 {
-    const QDir root(rootFolder());
+    const QDir root(DataFolders::groupRoot());
     bool recovered = true;
     for (const QString &entry : root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QString path = root.filePath(entry);

@@ -35,8 +35,6 @@ public:
     explicit ParameterGroups(QObject *parent = nullptr);
     ParameterGroups(ParameterFiles &files, QObject *parent = nullptr);
 
-    static QString rootFolder() { return QStringLiteral("paraGroup"); }
-    static QString defaultGroup() { return QStringLiteral("default"); }
     // The group names sorted by name; a group's number is its position. Creates the root.
     static QStringList groupNames();
     // A name is one visible folder name: not empty, not starting with ".", without path

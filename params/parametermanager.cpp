@@ -3,6 +3,7 @@
 #include "base/atomicfile.h"
 #include "base/clock.h"
 #include "base/database.h"
+#include "base/datafolders.h"
 #include "base/globals.h"
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
@@ -336,11 +337,13 @@ ParameterCopy ParameterManager::bestParameterCopy()
     QVector<ParameterCopy> candidates {{Kind::LastGood, goodCopyFile(), {}}};
     // Another group is another mould: only the current one's copy holds this plant's regions.
     const QString group = currentGroupName();
-    if (!group.isEmpty() && group != ParameterGroups::defaultGroup()) {
-        const QDir folder(QDir(ParameterGroups::rootFolder()).filePath(group));
+    if (!group.isEmpty() && group != DataFolders::defaultGroup()) {
+        const QDir folder(DataFolders::groupFolder(group));
         candidates.append({Kind::GroupBackup, folder.filePath(parameterFile()), group});
     }
-    candidates.append({Kind::FactoryDefault, QDir(defaultFolder()).filePath(parameterFile()), {}});
+    candidates.append({Kind::FactoryDefault,
+                       QDir(DataFolders::defaultGroupFolder()).filePath(parameterFile()),
+                       {}});
 
     for (const ParameterCopy &candidate : qAsConst(candidates)) {
         if (!QFileInfo::exists(candidate.path))
@@ -356,7 +359,7 @@ ParameterCopy ParameterManager::bestParameterCopy()
 
 bool ParameterManager::restoreFromDefault(const QString &file, QString *error)
 {
-    return replaceDatabase(QDir(defaultFolder()).filePath(file), file, error);
+    return replaceDatabase(QDir(DataFolders::defaultGroupFolder()).filePath(file), file, error);
 }
 
 bool ParameterManager::replaceDatabase(const QString &source, const QString &file, QString *error)

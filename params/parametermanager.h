@@ -48,7 +48,6 @@ public:
 
     static QString parameterFile() { return QStringLiteral("PARAM.db"); }
     static QString serialFile() { return QStringLiteral("SN.db"); }
-    static QString defaultFolder() { return QStringLiteral("paraGroup/default"); }
     static QString groupNumberFile() { return QStringLiteral("sysadd.txt"); }
     static QString ioNameFile() { return QStringLiteral("name.txt"); }
     // The copy of "PARAM.db" as it was after the last successful save.

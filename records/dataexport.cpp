@@ -2,12 +2,12 @@
 
 #include "base/clock.h"
 #include "base/database.h"
+#include "base/datafolders.h"
 #include "base/globals.h"
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "base/panel.h"
 #include "base/systemcommands.h"
-#include "records/imagearchive.h"
 #include "records/operationrecord.h"
 
 #include <QDir>
@@ -122,7 +122,7 @@ void DataExport::deleteCopiedTestFrames()
     for (int camera = 0; camera < cameraCount; ++camera) {
         for (int detection = 0; detection < detectionCount; ++detection) {
             const QString folder =
-                    QDir(ImageArchive::testFrameFolder(camera, detection)).absolutePath()
+                    QDir(DataFolders::testFrameFolder(camera, detection)).absolutePath()
                     + QLatin1Char('/');
             for (const QString &file : qAsConst(m_copied)) {
                 if (file.startsWith(folder) && !QFile::remove(file))

@@ -2,6 +2,7 @@
 
 #include "base/atomicfile.h"
 #include "base/clock.h"
+#include "base/datafolders.h"
 #include "params/systemparameters.h"
 
 #include <QDir>
@@ -14,9 +15,6 @@
 
 namespace {
 
-const QString kTemplatePrefix = QStringLiteral("template");
-const QString kBmpSuffix = QStringLiteral(".bmp");
-
 bool saveAllTestImages = false;
 
 QString fileIn(const QString &folder, const QString &name)
@@ -24,39 +22,9 @@ QString fileIn(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-// The index in "template<digits>.bmp"; -1 for any other name.
-int templateIndexOf(const QString &name)
-{
-    const QString digits = name.mid(kTemplatePrefix.size(),
-                                    name.size() - kTemplatePrefix.size() - kBmpSuffix.size());
-    bool ok = false;
-    const int index = digits.toInt(&ok);
-    const bool plain = ok && !digits.isEmpty()
-            && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c.isDigit(); });
-    return plain ? index : -1;
-}
-
 } // namespace
 
 namespace ImageArchive {
-
-QString templateFolder(int camera, int detection)
-{
-    return QStringLiteral("cammer%1%2").arg(camera + 1).arg(detection + 1);
-}
-
-QString alarmFolder(int camera, int detection, bool ok)
-{
-    return QStringLiteral("alarmimage/camera%1/detect%2/%3")
-            .arg(camera + 1)
-            .arg(detection + 1)
-            .arg(ok ? QLatin1String("OK") : QLatin1String("NG"));
-}
-
-QString testFrameFolder(int camera, int detection)
-{
-    return QStringLiteral("originalimage/") + templateFolder(camera, detection);
-}
 
 bool createFolders(int cameras)
 {
@@ -64,9 +32,10 @@ bool createFolders(int cameras)
     QDir data;
     for (int camera = 0; camera < cameras; ++camera) {
         for (int detection = 0; detection < kDetections; ++detection) {
-            for (const QString &folder :
-                 {templateFolder(camera, detection), alarmFolder(camera, detection, false),
-                  alarmFolder(camera, detection, true), testFrameFolder(camera, detection)}) {
+            for (const QString &folder : {DataFolders::templateFolder(camera, detection),
+                                          DataFolders::alarmFolder(camera, detection, false),
+                                          DataFolders::alarmFolder(camera, detection, true),
+                                          DataFolders::testFrameFolder(camera, detection)}) {
                 if (!data.mkpath(folder)) {
                     qWarning("Image folder %s cannot be created", qPrintable(folder));
                     created = false;
@@ -75,23 +44,6 @@ bool createFolders(int cameras)
         }
     }
     return created;
-}
-
-QString templateName(int index)
-{
-    return kTemplatePrefix + QString::number(index) + kBmpSuffix;
-}
-
-QString testFrameName(const QDateTime &time)
-{
-    return kTemplatePrefix + time.toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")) + kBmpSuffix;
-}
-
-QString alarmImageName(const QDateTime &time, int failedRegion)
-{
-    const QString stamp = time.toString(QStringLiteral("yyyy-MM-dd_hh.mm.ss"));
-    return (failedRegion > 0 ? QStringLiteral("%1_%2").arg(failedRegion).arg(stamp) : stamp)
-            + QStringLiteral(".jpg");
 }
 
 bool saveImage(const QString &path, const cv::Mat &image, QString *error)
@@ -150,9 +102,8 @@ QStringList templateEntries(int camera, int detection)
 {
     QStringList entries;
     const QFileInfoList templates =
-            QDir(templateFolder(camera, detection))
-                    .entryInfoList({kTemplatePrefix + QStringLiteral("*") + kBmpSuffix},
-                                   QDir::Files, QDir::Name);
+            QDir(DataFolders::templateFolder(camera, detection))
+                    .entryInfoList({DataFolders::templateFilter()}, QDir::Files, QDir::Name);
     for (const QFileInfo &file : templates) {
         entries << file.fileName() + QLatin1Char(' ')
                         + file.lastModified().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"));
@@ -162,7 +113,7 @@ QStringList templateEntries(int camera, int detection)
 
 QString templateTime(int camera, int detection, int index)
 {
-    const QFileInfo file(fileIn(templateFolder(camera, detection), templateName(index)));
+    const QFileInfo file(DataFolders::templateFile(camera, detection, index));
     return file.exists() ? file.lastModified().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss"))
                          : QString();
 }
@@ -171,18 +122,17 @@ int nextTemplateIndex(int camera, int detection, int maximum)
 {
     if (maximum <= 1)
         return -1;
-    const QString folder = templateFolder(camera, detection);
+    const QString folder = DataFolders::templateFolder(camera, detection);
     for (int index = 0; index < maximum; ++index) {
-        if (!QFile::exists(fileIn(folder, templateName(index))))
+        if (!QFile::exists(DataFolders::templateFile(camera, detection, index)))
             return index;
     }
     // All in use: the oldest template gives way, but never the first one, which only
     // re-learning replaces.
-    const QFileInfoList oldestFirst =
-            QDir(folder).entryInfoList({kTemplatePrefix + QStringLiteral("*") + kBmpSuffix},
-                                       QDir::Files, QDir::Time | QDir::Reversed);
+    const QFileInfoList oldestFirst = QDir(folder).entryInfoList(
+            {DataFolders::templateFilter()}, QDir::Files, QDir::Time | QDir::Reversed);
     for (const QFileInfo &file : oldestFirst) {
-        const int index = templateIndexOf(file.fileName());
+        const int index = DataFolders::templateSlot(file.fileName());
         if (index <= 0)
             continue;
         if (index < maximum)
@@ -198,7 +148,7 @@ int nextTemplateIndex(int camera, int detection, int maximum)
 bool saveTemplate(int camera, int detection, int index, const cv::Mat &frame)
 {
     QString error;
-    if (saveImage(fileIn(templateFolder(camera, detection), templateName(index)), frame, &error))
+    if (saveImage(DataFolders::templateFile(camera, detection, index), frame, &error))
         return true;
     qWarning("Template not saved: %s", qPrintable(error));
     return false;
@@ -206,10 +156,9 @@ bool saveTemplate(int camera, int detection, int index, const cv::Mat &frame)
 
 bool deleteTemplates(int camera, int detection)
 {
-    QDir folder(templateFolder(camera, detection));
+    QDir folder(DataFolders::templateFolder(camera, detection));
     bool removed = true;
-    for (const QString &name :
-         folder.entryList({kTemplatePrefix + QStringLiteral("*")}, QDir::Files))
+    for (const QString &name : folder.entryList({DataFolders::templateFilter()}, QDir::Files))
         removed = folder.remove(name) && removed;
     return removed;
 }
@@ -227,8 +176,9 @@ bool saveAllAsTestImages()
 bool saveTestFrame(int camera, int detection, const cv::Mat &frame)
 {
     QString error;
-    if (saveImage(fileIn(testFrameFolder(camera, detection), testFrameName(Clock::now())), frame,
-                  &error))
+    if (saveImage(fileIn(DataFolders::testFrameFolder(camera, detection),
+                         DataFolders::testFrameName(Clock::now())),
+                  frame, &error))
         return true;
     qWarning("Test frame not saved: %s", qPrintable(error));
     return false;

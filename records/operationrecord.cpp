@@ -3,8 +3,8 @@
 #include "base/atomicfile.h"
 #include "base/clock.h"
 #include "base/database.h"
+#include "base/datafolders.h"
 #include "base/messagecatalogue.h"
-#include "params/parametermanager.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +127,8 @@ void OperationRecord::close()
 
 QStringList OperationRecord::archivedDays()
 {
-    QStringList days = QDir(archiveFolder()).entryList({QStringLiteral("*.db")}, QDir::Files);
+    QStringList days =
+            QDir(DataFolders::recordFolder()).entryList({QStringLiteral("*.db")}, QDir::Files);
     for (QString &day : days)
         day.chop(3);
     return days;
@@ -135,7 +136,7 @@ QStringList OperationRecord::archivedDays()
 
 QString OperationRecord::archivedDayPath(const QString &day)
 {
-    return QDir(archiveFolder()).absoluteFilePath(day + QStringLiteral(".db"));
+    return QDir(DataFolders::recordFolder()).absoluteFilePath(day + QStringLiteral(".db"));
 }
 
 QSqlDatabase OperationRecord::connection()
@@ -230,7 +231,7 @@ bool OperationRecord::archiveRecordFile()
         qCritical("%s has an unfinished transaction and is not archived", qPrintable(file));
         return false;
     }
-    if (!QDir().mkpath(archiveFolder()) || !QFile::rename(file, target)) {
+    if (!QDir().mkpath(DataFolders::recordFolder()) || !QFile::rename(file, target)) {
         qCritical("%s could not be moved to %s", qPrintable(file), qPrintable(target));
         return false;
     }
@@ -262,7 +263,8 @@ void OperationRecord::setRecordDay(const QString &day)
 
 void OperationRecord::FLushAll()
 {
-    ParameterManager::instance().closeParameterDatabase();
+    if (m_closeDatabases)
+        m_closeDatabases();
     close();
 }
 

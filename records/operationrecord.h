@@ -19,14 +19,16 @@ public:
     static OperationRecord &instance();
 
     static QString recordFile() { return QStringLiteral("RECORD.db"); }
-    static QString archiveFolder() { return QStringLiteral("RECORD"); }
     static QString dayFile() { return QStringLiteral("time.txt"); }
     // The text every new record file starts with (kept in Chinese whatever the language).
     static QString firstLineText();
 
     // The login level stamped on each line (0 not logged in, 1 primary, 2 advanced) is asked
-    // from here; the main window, which holds the level, installs it.
+    // from here; the monitor installs its session.
     void setLoginLevelSource(std::function<int()> source);
+    // Closes the other databases that must be complete on disk whenever the record is (the
+    // parameter database), before a restart, a power-off or an export.
+    void setDatabaseCloser(std::function<void()> closer) { m_closeDatabases = std::move(closer); }
     // The catalogue name of a login level in the current language.
     static QString levelText(int level);
 
@@ -72,6 +74,7 @@ private:
     void setRecordDay(const QString &day);
 
     std::function<int()> m_loginLevel;
+    std::function<void()> m_closeDatabases;
     QString m_recordDay;
     QTimer *m_dayTimer = nullptr;
     bool m_open = false;

@@ -1,8 +1,9 @@
 #include "records/savefialimagethread.h"
 
 #include "base/clock.h"
+#include "base/datafolders.h"
 #include "base/globals.h"
-#include "params/parametermanager.h"
+#include "params/systemparameters.h"
 #include "records/imagearchive.h"
 
 #include <QDeadlineTimer>
@@ -19,7 +20,7 @@ constexpr int kPauseStepMs = 20;
 QString freePath(const QString &folder, int failedRegion)
 {
     const QDir dir(folder);
-    const QString name = ImageArchive::alarmImageName(Clock::now(), failedRegion);
+    const QString name = DataFolders::alarmImageName(Clock::now(), failedRegion);
     QString path = dir.absoluteFilePath(name);
     for (int copy = 2; QFile::exists(path); ++copy)
         path = dir.absoluteFilePath(QStringLiteral("%1-%2.jpg").arg(name.chopped(4)).arg(copy));
@@ -28,11 +29,11 @@ QString freePath(const QString &folder, int failedRegion)
 
 } // namespace
 
-SaveFialImageThread::SaveFialImageThread(AlarmImageQueue &queue, QObject *parent)
+SaveFialImageThread::SaveFialImageThread(AlarmImageQueue &queue, const SystemParameters &parameters,
+                                         QObject *parent)
     : QThread(parent), m_queue(queue)
 {
     setObjectName(QStringLiteral("SaveFialImageThread"));
-    const SystemParameters &parameters = ParameterManager::instance().live();
     m_ngMaximum = parameters.ngImageRecords;
     m_okMaximum = parameters.okImageRecords;
 }
@@ -83,7 +84,7 @@ bool SaveFialImageThread::writeImage(int camera, int detection, bool okImage, bo
                                      int failedRegion)
 {
     const int maximum = toOkFolder ? m_okMaximum : m_ngMaximum;
-    const QString folder = ImageArchive::alarmFolder(camera, detection, toOkFolder);
+    const QString folder = DataFolders::alarmFolder(camera, detection, toOkFolder);
     if (maximum < 1) {
         qWarning("Alarm image dropped: %s keeps no images", qPrintable(folder));
         return false;

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <opencv2/core/mat.hpp>
 
+struct SystemParameters;
+
 // The alarm-image writer: takes the images the cycle hands over in the AlarmImageQueue, keeps
 // each alarm folder within its maximum and writes the images as JPEG, so that the cycle never
 // waits for encoding or the disk. It is the only thread that writes or deletes in the alarm
@@ -23,10 +25,10 @@ public:
         int idleMs = 100;
     };
 
-    // Takes the folder maxima (ngImageRecords, okImageRecords) from the live system parameters;
-    // a change takes effect at the next start.
-    explicit SaveFialImageThread(AlarmImageQueue &queue = AlarmImageQueue::instance(),
-                                 QObject *parent = nullptr);
+    // Takes the folder maxima (ngImageRecords, okImageRecords) from parameters; a change takes
+    // effect at the next start.
+    SaveFialImageThread(AlarmImageQueue &queue, const SystemParameters &parameters,
+                        QObject *parent = nullptr);
     ~SaveFialImageThread() override;
 
     void setPauses(const Pauses &pauses) { m_pauses = pauses; }

@@ -2,14 +2,14 @@
 
 #include "base/messagecatalogue.h"
 #include "ui/dottomdock_describe.h"
-#include "ui/iostatuswidget_2.h"
+#include "ui/iostatuswidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 DottomDockWidget::DottomDockWidget(QWidget *parent)
-    : QWidget(parent), m_io(new IOStatusWidget_2(this)), m_describe(new DottomDock_Describe(this)),
+    : QWidget(parent), m_io(new IoStatusWidget(this)), m_describe(new DottomDock_Describe(this)),
       m_info(new QLabel(this)), m_reTrain(new QPushButton(::text(Msg::Resample), this)),
       m_startStop(new QPushButton(::text(Msg::StartDetection), this))
 {

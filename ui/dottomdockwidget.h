@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class DottomDock_Describe;
-class IOStatusWidget_2;
+class IoStatusWidget;
 class QLabel;
 class QPushButton;
 
@@ -16,7 +16,7 @@ class DottomDockWidget : public QWidget
 public:
     explicit DottomDockWidget(QWidget *parent = nullptr);
 
-    IOStatusWidget_2 *ioStatus() const { return m_io; }
+    IoStatusWidget *ioStatus() const { return m_io; }
     DottomDock_Describe *describe() const { return m_describe; }
     QLabel *infoLabel() const { return m_info; }
     QPushButton *reTrainButton() const { return m_reTrain; }
@@ -33,7 +33,7 @@ signals:
     void sigStartStop();
 
 private:
-    IOStatusWidget_2 *m_io;
+    IoStatusWidget *m_io;
     DottomDock_Describe *m_describe;
     QLabel *m_info;
     QPushButton *m_reTrain;

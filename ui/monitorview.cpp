@@ -6,8 +6,9 @@
 #include "detect/detectionreport.h"
 #include "ui/camerawgt_datawidget.h"
 #include "ui/camerawgtbox.h"
+#include "ui/cyclestatustext.h"
 #include "ui/dottomdockwidget.h"
-#include "ui/iostatuswidget_2.h"
+#include "ui/iostatuswidget.h"
 #include "ui/main_menubtnwidget.h"
 #include "ui/menubtnwidget.h"
 #include "ui/taskmanager.h"
@@ -17,7 +18,7 @@
 #include <QVBoxLayout>
 
 MonitorView::MonitorView(int cameraCount, QWidget *parent)
-    : QWidget(parent), m_cameras(new CameraWgtBox(cameraCount, this)),
+    : Screen(parent), m_cameras(new CameraWgtBox(cameraCount, this)),
       m_menu(new MenuBtnWidget(this)), m_dock(new DottomDockWidget(this)),
       m_zoomSlider(new FloatSlider(this))
 {
@@ -129,7 +130,7 @@ void MonitorView::showRunStatus()
     if (!m_cycle)
         return;
     for (int c = 0; c < m_cycle->cameras().size() && c < m_cameras->cameraCount(); ++c) {
-        setRunStatus(c, m_cycle->runStatusText(c));
+        setRunStatus(c, cycleStatusText(*m_cycle, c));
         // A detection without regions passes whatever the camera sees: said for as long as
         // it lasts.
         if (CameraWgt_DataWidget *panel = m_cameras->panel(c))

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ui/cammerwidget.h"
+#include "ui/screen.h"
 
 #include <QList>
 #include <QPointer>
 #include <QVector>
-#include <QWidget>
 
 class CameraWgtBox;
 class ControlPort;
@@ -17,10 +17,10 @@ class MenuBtnWidget;
 struct DetectionReport;
 struct IoNames;
 
-// What the operator sees while monitoring: the camera area with the menu column on its right
-// and the status dock below. It only displays; the main window feeds it the cameras, the
-// cycle's run status, cycle time and results, and handles the menu's commands.
-class MonitorView : public QWidget
+// What the operator sees while monitoring, the window's first screen: the camera area with the
+// menu column on its right and the status dock below. It only displays; the main window feeds it
+// the cameras, the cycle's run status, cycle time and results, and handles the menu's commands.
+class MonitorView : public Screen
 {
     Q_OBJECT
 

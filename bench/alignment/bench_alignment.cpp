@@ -8,6 +8,7 @@
 // the CorrectMotion ones add the corrected frame (a copy, or a bilinear warp of the whole frame).
 #include "detect/alignment/featureregistration.h"
 #include "detect/alignment/targetpositioning.h"
+#include "tests/support/testscenes.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -22,45 +23,20 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A grey mould-like scene: blurred discs and boxes of many sizes.
-cv::Mat scene(cv::Size size)
-{
-    cv::RNG rng(11);
-    cv::Mat image(size, CV_8UC1, cv::Scalar(90));
-    const int shapes = int(size.area() / 1500) + 20;
-    const int largest = std::min(size.width, size.height) / 8;
-    for (int i = 0; i < shapes; ++i) {
-        const cv::Point centre(rng.uniform(0, size.width), rng.uniform(0, size.height));
-        const int radius = rng.uniform(3, largest);
-        const cv::Scalar grey(rng.uniform(0, 256));
-        if (i % 2)
-            cv::circle(image, centre, radius, grey, cv::FILLED, cv::LINE_AA);
-        else
-            cv::rectangle(image, cv::Rect(centre, cv::Size(radius * 2, radius + 3)), grey,
-                          cv::FILLED);
-    }
-    cv::GaussianBlur(image, image, cv::Size(5, 5), 1.0);
-    return image;
-}
-
-cv::Mat moved(const cv::Mat &image, cv::Point shift)
-{
-    cv::Mat out(image.size(), image.type(), cv::Scalar(90));
-    const cv::Rect inside = cv::Rect(shift, image.size()) & cv::Rect(cv::Point(), image.size());
-    image(inside - shift).copyTo(out(inside));
-    return out;
-}
+// The scenes' seed and their ground grey, which also fills what a move uncovers.
+constexpr uint64_t kSceneSeed = 11;
+constexpr int kGround = 90;
 
 // 1280 x 1024 frame, 200 x 200 target in the middle, maxOffset 60, frame moved by (17, -11).
 // With correct set ours is the whole correctMotion (search and the corrected frame), otherwise
 // the search alone, which is what the reference does.
 void positioning(benchmark::State &state, int rotationAngle, bool correct)
 {
-    const cv::Mat templateImage = scene(cv::Size(1280, 1024));
+    const cv::Mat templateImage = TestScenes::scene(cv::Size(1280, 1024), kSceneSeed);
     const cv::Rect target(540, 412, 200, 200);
     TargetPositioning ours;
     ours.preparePositioning(templateImage, {{target, cv::Mat(), 10}}, rotationAngle, 60);
-    const cv::Mat frame = moved(templateImage, cv::Point(17, -11));
+    const cv::Mat frame = TestScenes::shifted(templateImage, cv::Point(17, -11), kGround);
     const cv::Mat patch = templateImage(target).clone();
     const cv::Rect area = ours.searchRect();
 
@@ -124,15 +100,12 @@ void BM_CorrectMotionRotation10(benchmark::State &state)
 void BM_AlignFrame2448(benchmark::State &state)
 {
     const cv::Size size(2448, 2048);
-    const cv::Mat templateImage = scene(size);
+    const cv::Mat templateImage = TestScenes::scene(size, kSceneSeed);
     FeatureRegistration ours;
     ours.prepareRegistration(templateImage, {});
-    cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(1224, 1024), 2.0, 1.0);
-    turn.at<double>(0, 2) += 25;
-    turn.at<double>(1, 2) -= 15;
-    cv::Mat frame;
-    cv::warpAffine(templateImage, frame, turn, size, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                   cv::Scalar(90));
+    // Turned anticlockwise on screen.
+    const cv::Mat frame =
+            TestScenes::turned(templateImage, cv::Point2f(1224, 1024), -2.0, {25, -15}, kGround);
     cv::Mat scaled;
     const double scale = ours.featureScale();
     cv::resize(frame, scaled, cv::Size(), scale, scale, cv::INTER_LINEAR_EXACT);

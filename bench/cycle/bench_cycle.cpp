@@ -13,6 +13,7 @@
 
 #include "base/atomicfile.h"
 #include "base/database.h"
+#include "base/datafolders.h"
 #include "base/globals.h"
 #include "bench/cpuload.h"
 #include "camera/camerachannel.h"
@@ -25,8 +26,8 @@
 #include "demoset.h"
 #include "detect/clustomrect.h"
 #include "mouldimagegenerator.h"
-#include "tests/detect/cavityregions.h"
 #include "tests/params/datafolder.h"
+#include "tests/support/demoscene.h"
 #include "tools/mouldsim/boardsimulator.h"
 #include "tools/mouldsim/pseudoterminal.h"
 
@@ -111,10 +112,10 @@ bool writeRegions(const SystemParameters &p, QString *error)
 // every cycle ends with the clamp released.
 bool copyProductTemplates(QString *error)
 {
-    for (int camera = 1; camera <= kCameras; ++camera) {
-        const QString product = QStringLiteral("cammer%1%2").arg(camera).arg(1);
-        const QString mould = QStringLiteral("cammer%1%2").arg(camera).arg(2);
-        for (const QString &name : QDir(product).entryList({QStringLiteral("template*.bmp")})) {
+    for (int camera = 0; camera < kCameras; ++camera) {
+        const QString product = DataFolders::templateFolder(camera, 0);
+        const QString mould = DataFolders::templateFolder(camera, 1);
+        for (const QString &name : QDir(product).entryList({DataFolders::templateFilter()})) {
             QFile::remove(mould + '/' + name);
             if (!QFile::copy(product + '/' + name, mould + '/' + name)) {
                 *error = QStringLiteral("%1/%2 could not be copied").arg(product, name);
@@ -127,7 +128,7 @@ bool copyProductTemplates(QString *error)
 
 SystemParameters cycleParameters()
 {
-    SystemParameters p = cavityJudgingParameters();
+    SystemParameters p = DemoScene::judgingParameters();
     // Semi-automatic: the product detection at the mould-open end, the mould detection at the
     // ejector back end, so that the ejector is released by the product detection alone.
     p.productDetectionEnabled = 1;
@@ -196,7 +197,6 @@ struct CycleRig
         settings.devicePath = terminal.slavePath();
         settings.watchdogTimeoutMs = 3600 * 1000;
         port = std::make_unique<ControlPort>(settings, IoEncoding());
-        controlPort = port.get();
         port->start();
 
         ReplayCamera prototype;
@@ -219,7 +219,7 @@ struct CycleRig
             channels.push_back(std::make_unique<CameraChannel>(c, std::move(camera), parameters));
             channels.back()->applyCameraParameters();
             cores.push_back(std::make_unique<CameraCore>(c, channels.back().get(), parameters));
-            cores.back()->loadDetections();
+            cores.back()->loadDetections(Database::open(QStringLiteral("PARAM.db")));
             cameraCores << cores.back().get();
         }
         cycle = std::make_unique<DetectionCycle>(*port, parameters, cameraCores);
@@ -244,7 +244,6 @@ struct CycleRig
         cores.clear();
         channels.clear();
         port.reset();
-        controlPort = nullptr;
         boardThread.quit();
         boardThread.wait();
     }

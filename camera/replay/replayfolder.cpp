@@ -1,6 +1,7 @@
 #include "camera/replay/replayfolder.h"
 
 #include "base/atomicfile.h"
+#include "base/datafolders.h"
 #include "base/panelsettings.h"
 #include "camera/cameradescriptor.h"
 
@@ -31,14 +32,13 @@ namespace ReplayFolder {
 
 QString root()
 {
-    return PanelSettings::value(QStringLiteral("replayFolder"), QStringLiteral("./replay"))
+    return PanelSettings::value(QStringLiteral("replayFolder"), DataFolders::replayFolder())
             .toString();
 }
 
 QString sceneFile()
 {
-    return PanelSettings::value(QStringLiteral("replaySceneFile"),
-                                QStringLiteral("./replay/scene.txt"))
+    return PanelSettings::value(QStringLiteral("replaySceneFile"), DataFolders::replaySceneFile())
             .toString();
 }
 

@@ -1,7 +1,9 @@
 #include "app/mapplication.h"
 #include "base/globals.h"
 #include "base/operatorquestion.h"
+#include "monitor/mouldmonitor.h"
 #include "params/parametermanager.h"
+#include "params/session.h"
 #include "recordingcommands.h"
 #include "ui/diveduradi.h"
 
@@ -43,6 +45,7 @@ private:
     QTemporaryDir m_dataFolder;
     std::unique_ptr<RecordingCommands> m_host;
     Decline m_questions;
+    std::unique_ptr<MouldMonitor> m_monitor;
     std::unique_ptr<DiVeDuradi> m_window;
     QPushButton *m_button = nullptr;
 };
@@ -55,7 +58,9 @@ void TestMApplication::initTestCase()
     panel.setValue(QStringLiteral("modbusPort"), 0);
     panel.sync();
     m_host = std::make_unique<RecordingCommands>();
-    m_window = std::make_unique<DiVeDuradi>(m_questions);
+    m_monitor = std::make_unique<MouldMonitor>(ParameterManager::instance(), m_questions);
+    QVERIFY(m_monitor->build());
+    m_window = std::make_unique<DiVeDuradi>(*m_monitor);
     m_button = new QPushButton(QStringLiteral("start"), m_window.get());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -74,7 +79,7 @@ void TestMApplication::touchRestartsTheIdleTimersAndLogsOncePerSecond()
     SystemParameters &live = ParameterManager::instance().live();
     live.autoLogoutSeconds = 60;
     live.screenOffSeconds = 600;
-    auto *logout = m_window->findChild<QTimer *>(QStringLiteral("logoutTimer"));
+    auto *logout = m_monitor->findChild<QTimer *>(QStringLiteral("logoutTimer"));
     auto *screenOffTimer = m_window->findChild<QTimer *>(QStringLiteral("screenOffTimer"));
     QVERIFY(logout && screenOffTimer);
     logout->stop();
@@ -113,11 +118,11 @@ void TestMApplication::idleTimersDarkenTheScreenAndLogOut()
     SystemParameters &live = ParameterManager::instance().live();
     live.autoLogoutSeconds = 1;
     live.screenOffSeconds = 1;
-    m_window->setLoginLevel(2);
+    m_monitor->session().setLevel(2);
     m_window->restartIdleTimers();
 
     QTRY_VERIFY_WITH_TIMEOUT(screenOff, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->loginLevel(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_monitor->session().level(), 0, 10000);
     QCOMPARE(m_host->calls,
              QStringList {QStringLiteral("write /sys/class/backlight/intel_backlight/bl_power 1")});
 }

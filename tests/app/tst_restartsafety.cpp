@@ -3,6 +3,7 @@
 // earn. Both programs run as they do in a plant, as processes in one data folder, the machine
 // on a pseudo-terminal and the registers read by libmodbus over loopback.
 
+#include <QImage>
 #include <QTcpServer>
 #include <QtTest>
 #include <csignal>
@@ -46,11 +47,15 @@ private slots:
     void alarmSurvivesTheMonitorsEnd();
     void mouldOpenAtStartIsCheckedBeforeAnyPermit_data();
     void mouldOpenAtStartIsCheckedBeforeAnyPermit();
+    void stopSignalEndsTheMonitorAtAnyMoment_data();
+    void stopSignalEndsTheMonitorAtAnyMoment();
 
 private:
     bool startMachine(const QStringList &options);
-    bool startMonitor();
+    bool startMonitor(const QString &folder = QString());
     void endMonitor(bool kill);
+    // Whether the monitor's log in folder has a line with text.
+    static bool monitorLogged(const QString &folder, const QString &text);
     // The machine's summary after it was told to quit.
     QString endMachine();
     bool machineSaid(const QString &text, int count = 1);
@@ -125,10 +130,10 @@ bool TestRestartSafety::startMachine(const QStringList &options)
     return m_machine->waitForStarted() && machineSaid(QStringLiteral("mouldsim: board on"));
 }
 
-bool TestRestartSafety::startMonitor()
+bool TestRestartSafety::startMonitor(const QString &folder)
 {
     m_monitor = std::make_unique<QProcess>();
-    m_monitor->setWorkingDirectory(m_folder.path());
+    m_monitor->setWorkingDirectory(folder.isEmpty() ? m_folder.path() : folder);
     m_monitor->setProcessChannelMode(QProcess::ForwardedChannels);
     m_monitor->start(QStringLiteral(MOULDMONITOR), {});
     return m_monitor->waitForStarted();
@@ -142,6 +147,17 @@ void TestRestartSafety::endMonitor(bool kill)
         m_monitor->terminate();
     m_monitor->waitForFinished(kTimeoutMs);
     m_monitor.reset();
+}
+
+bool TestRestartSafety::monitorLogged(const QString &folder, const QString &text)
+{
+    const QDir logs(QDir(folder).filePath(QStringLiteral("cnt_net/workspace/LOG")));
+    for (const QString &name : logs.entryList({QStringLiteral("log*")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(text))
+            return true;
+    }
+    return false;
 }
 
 QString TestRestartSafety::endMachine()
@@ -254,6 +270,64 @@ void TestRestartSafety::mouldOpenAtStartIsCheckedBeforeAnyPermit()
     const QString summary = endMachine();
     QVERIFY2(summary.endsWith(QStringLiteral("closed on a part left in the mould 0")),
              qPrintable(summary));
+}
+
+void TestRestartSafety::stopSignalEndsTheMonitorAtAnyMoment_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("a question open at start") << QStringLiteral("question");
+    QTest::newRow("a cycle running") << QStringLiteral("cycle");
+    QTest::newRow("alarm images being written") << QStringLiteral("images");
+}
+
+// A service manager stops the monitor with SIGTERM whatever it is doing: it ends in an orderly
+// way (exit code 0, its databases sound) and never waits for an answer nobody will give.
+void TestRestartSafety::stopSignalEndsTheMonitorAtAnyMoment()
+{
+    QFETCH(QString, moment);
+    // A data folder without a camera asks whether to clear the serial binding.
+    QTemporaryDir fresh;
+    QString folder = m_folder.path();
+    if (moment == QLatin1String("question")) {
+        QCOMPARE(QProcess::execute(QStringLiteral(MAKEDATA), {fresh.path()}), 0);
+        folder = fresh.path();
+        QVERIFY(startMonitor(folder));
+        QVERIFY(QTest::qWaitFor(
+                [&] { return monitorLogged(folder, QStringLiteral("Asking the operator")); },
+                kTimeoutMs));
+    } else if (moment == QLatin1String("cycle")) {
+        QVERIFY(startMachine({QStringLiteral("--wait-for-host")}));
+        QVERIFY(startMonitor());
+        QVERIFY(machineSaid(QStringLiteral("mould closing"), 2));
+        QVERIFY(machineSaid(QStringLiteral("mould open"), 3));
+    } else {
+        // The alarm's NG images go to the writer when the re-check clears the alarm.
+        QVERIFY(startMachine({QStringLiteral("--stuck-part-cycle"), QStringLiteral("1"),
+                              QStringLiteral("--wait-for-host")}));
+        QVERIFY(startMonitor());
+        QTRY_COMPARE_WITH_TIMEOUT(alarmRegister(), 2, kTimeoutMs);
+        m_machine->write("take\n");
+        QTRY_COMPARE_WITH_TIMEOUT(alarmRegister(), 0, kTimeoutMs);
+    }
+
+    QElapsedTimer stopping;
+    stopping.start();
+    m_monitor->terminate();
+    QVERIFY(m_monitor->waitForFinished(kTimeoutMs));
+    qInfo("The monitor ended %lld ms after SIGTERM", stopping.elapsed());
+    QCOMPARE(m_monitor->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_monitor->exitCode(), 0);
+    m_monitor.reset();
+    QVERIFY(monitorLogged(folder, QStringLiteral("Stop requested by a signal")));
+    const QDir data(folder);
+    QVERIFY(!QFileInfo::exists(data.filePath(QStringLiteral("PARAM.db-journal"))));
+    // Every alarm image on disk is whole.
+    QDirIterator images(data.filePath(QStringLiteral("alarmimage")), {QStringLiteral("*.jpg")},
+                        QDir::Files, QDirIterator::Subdirectories);
+    while (images.hasNext()) {
+        const QString image = images.next();
+        QVERIFY2(!QImage(image).isNull(), qPrintable(image));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRestartSafety)

@@ -93,8 +93,12 @@ void TestStartup::startsInTheStoredLanguageWithoutTheLampLibrary()
     QCOMPARE(writes(), 0);
 
     QVERIFY(startup.window());
-    QCOMPARE(mainWindow, startup.window());
+    QCOMPARE(&startup.window()->monitor(), startup.monitor());
     QVERIFY(startup.window()->isFullScreen());
+    // The initialisation notice is gone once the window is up.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(widget->objectName() != QStringLiteral("initialisationNotice")
+                || !widget->isVisible());
     QCOMPARE(QFontInfo(QFont(QStringLiteral("SimHei"))).family(),
              QStringLiteral("WenQuanYi Zen Hei"));
     QVERIFY(QFileInfo(QStringLiteral("cnt_net/workspace/LOG")).isDir());

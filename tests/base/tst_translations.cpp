@@ -288,7 +288,7 @@ void TestTranslations::initTestCase()
     QVERIFY2(!root.isEmpty(), "MM_SOURCE_DIR is not set");
     const QDir rootDir(root);
     const QStringList folders = {"base",  "params", "records", "camera", "detect",
-                                 "cycle", "remote", "ui",      "app"};
+                                 "cycle", "remote", "monitor", "ui",     "app"};
     for (const QString &folder : folders) {
         QVERIFY2(rootDir.exists(folder), qPrintable(rootDir.filePath(folder)));
         QDirIterator it(rootDir.filePath(folder), {"*.cpp", "*.h"}, QDir::Files,

@@ -74,6 +74,14 @@ SystemParameters loadedRecord()
     return record;
 }
 
+// The program keeps the binding in the parameter database, as here.
+CameraRegistry::SerialStore storeInDatabase()
+{
+    return [](const std::array<QString, kSerialPositions> &table) {
+        return ParameterManager::instance().saveSerialNumbers(table);
+    };
+}
+
 QStringList recordLines(const QSignalSpy &spy)
 {
     QStringList lines;
@@ -170,7 +178,7 @@ void TestCameraRegistry::discoversKindsInOrderAndOpensTheBoundCamerasFirst()
             devicesWith({"B-SERIAL-0", "B-SERIAL-1", "B-SERIAL-2", "B-SERIAL-3", "B-SERIAL-4"});
     FakeCamera::devices()[kindOff] = devicesWith({"OFF-SERIAL"});
 
-    CameraRegistry registry(record, fakeKinds(), bitA | bitB);
+    CameraRegistry registry(record, storeInDatabase(), fakeKinds(), bitA | bitB);
     QSignalSpy records(&registry, &CameraRegistry::sigRecord);
     ScriptedQuestion question({false});
     QCOMPARE(registry.start(question), CameraStartup::Continue);
@@ -226,7 +234,7 @@ void TestCameraRegistry::countChangeQuestion()
     SystemParameters record = loadedRecord();
     FakeCamera::devices()[kindA] = devicesWith({"SERIAL-BBB", "SERIAL-AAA"});
 
-    CameraRegistry registry(record, fakeKinds(), bitA);
+    CameraRegistry registry(record, storeInDatabase(), fakeKinds(), bitA);
     ScriptedQuestion question({answer});
     QCOMPARE(registry.start(question), outcome);
     QCOMPARE(question.asked, asked ? QStringList({text(Msg::CameraCountChanged)}) : QStringList());
@@ -243,7 +251,7 @@ void TestCameraRegistry::failedOpenShiftsPositionsAndColourFlags()
                                     FakeDevice {"SERIAL-ONE", true},
                                     FakeDevice {"SERIAL-TWO", true}};
 
-    CameraRegistry registry(record, fakeKinds(), bitA);
+    CameraRegistry registry(record, storeInDatabase(), fakeKinds(), bitA);
     ScriptedQuestion question;
     registry.start(question);
 
@@ -274,7 +282,7 @@ void TestCameraRegistry::noDeviceGivesTwoSimulatedCameras()
     SystemParameters record = loadedRecord();
     record.colorCamera.fill(1);
 
-    CameraRegistry registry(record, fakeKinds(), bitA | bitB);
+    CameraRegistry registry(record, storeInDatabase(), fakeKinds(), bitA | bitB);
     QSignalSpy records(&registry, &CameraRegistry::sigRecord);
     ScriptedQuestion question({answer});
     QCOMPARE(registry.start(question), CameraStartup::Continue);
@@ -310,7 +318,7 @@ void TestCameraRegistry::savedBindingOrdersTheNextStart()
     FakeCamera::devices()[kindA] = devicesWith({"SERIAL-FIRST", odd, "SERIAL-THIRD"});
     {
         SystemParameters record = loadedRecord();
-        CameraRegistry registry(record, fakeKinds(), bitA);
+        CameraRegistry registry(record, storeInDatabase(), fakeKinds(), bitA);
         ScriptedQuestion question;
         registry.start(question);
         QSignalSpy records(&registry, &CameraRegistry::sigRecord);
@@ -330,7 +338,7 @@ void TestCameraRegistry::savedBindingOrdersTheNextStart()
     // The next start reads the binding back from the same file and takes the new order.
     SystemParameters record = loadedRecord();
     QCOMPARE(record.boundSerialCount, 3);
-    CameraRegistry registry(record, fakeKinds(), bitA);
+    CameraRegistry registry(record, storeInDatabase(), fakeKinds(), bitA);
     ScriptedQuestion question;
     QCOMPARE(registry.start(question), CameraStartup::Continue);
     QVERIFY(question.asked.isEmpty());

@@ -18,11 +18,10 @@
 #include "cycle/cameracore.h"
 #include "cycle/controlport.h"
 #include "cycle/detectioncycle.h"
-#include "demoset.h"
 #include "records/cyclecounters.h"
 #include "records/operationrecord.h"
-#include "tests/detect/cavityregions.h"
 #include "tests/params/datafolder.h"
+#include "tests/support/demoscene.h"
 #include "tools/mouldsim/boardsimulator.h"
 #include "tools/mouldsim/machinesimulator.h"
 #include "tools/mouldsim/pseudoterminal.h"
@@ -55,26 +54,6 @@ long residentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return -1;
-}
-
-bool prepareFolder()
-{
-    DemoSetOptions options;
-    options.folder = QStringLiteral(".");
-    options.cameras = 1;
-    options.sizes = {QSize(640, 512)};
-    QString error;
-    if (!DemoSet::write(options, &error))
-        return false;
-    SystemParameters p;
-    p.defectAlgorithmEnabled = 1;
-    p.filterSize = 5;
-    p.alarmArea = 30;
-    CameraRegionSet regions(0, VisibleCamera, &p);
-    regions.loadRegions(640, 512, Database::open(QStringLiteral("PARAM.db")));
-    for (int detection : {0, 1})
-        addCavityRegions(regions, detection);
-    return regions.saveRegions(Database::open(QStringLiteral("PARAM.db")));
 }
 
 // The board and the machine in a thread of their own. The machine writes what the cameras see
@@ -181,8 +160,10 @@ int main(int argc, char *argv[])
     }
 
     DataFolder folder;
-    if (!folder.isValid() || !prepareFolder() || !OperationRecord::instance().open()) {
-        std::fprintf(stderr, "cyclesoak: cannot prepare the data folder\n");
+    QString error;
+    if (!folder.isValid() || !DemoScene::write(folder.path(), {}, &error)
+        || !OperationRecord::instance().open()) {
+        std::fprintf(stderr, "cyclesoak: cannot prepare the data folder: %s\n", qPrintable(error));
         return 1;
     }
     // A camera at 50 frames a second shows a new scene within 20 ms.
@@ -192,7 +173,7 @@ int main(int argc, char *argv[])
 
     // Semi-automatic: the product check at the mould-open end, the mould check at the ejector
     // back end, both without delay; the machine waits for each permit they give.
-    SystemParameters p = cavityJudgingParameters();
+    SystemParameters p = DemoScene::judgingParameters();
     p.productDetectionEnabled = 1;
     p.semiAuto = 1;
     p.trigInDelay[0] = 0;
@@ -205,7 +186,6 @@ int main(int argc, char *argv[])
     detectionCount = 2;
 
     PseudoTerminal terminal;
-    QString error;
     if (!terminal.open(&error)) {
         std::fprintf(stderr, "cyclesoak: %s\n", qPrintable(error));
         return 1;
@@ -217,7 +197,6 @@ int main(int argc, char *argv[])
     IoPortSettings settings;
     settings.devicePath = terminal.slavePath();
     ControlPort port(settings, IoEncoding());
-    controlPort = &port;
     port.start();
 
     ReplayCamera prototype;
@@ -231,7 +210,7 @@ int main(int argc, char *argv[])
     channel.applyCameraParameters();
     channel.startSupervision();
     CameraCore core(0, &channel, p);
-    core.loadDetections();
+    core.loadDetections(Database::open(QStringLiteral("PARAM.db")));
     DetectionCycle cycle(port, p, {&core});
     cycle.start();
 
@@ -313,6 +292,5 @@ int main(int argc, char *argv[])
     const bool passed = !hung && s.closedOnPart == 0 && s.cyclesRun == cycles
             && counters.totalCycles == s.cyclesRun;
     std::printf("%s\n", passed ? "soak passed" : "soak FAILED");
-    controlPort = nullptr;
     return passed ? 0 : 1;
 }

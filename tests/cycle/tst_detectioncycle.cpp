@@ -10,12 +10,12 @@
 #include "cycle/cameracore.h"
 #include "cycle/controlport.h"
 #include "cycle/detectioncycle.h"
-#include "demoset.h"
+#include "params/session.h"
 #include "records/cyclecounters.h"
 #include "records/operationrecord.h"
 #include "records/storedalarm.h"
-#include "tests/detect/cavityregions.h"
 #include "tests/params/datafolder.h"
+#include "tests/support/demoscene.h"
 
 #include <QtTest>
 #include <opencv2/core.hpp>
@@ -134,6 +134,8 @@ private slots:
     void cleanup();
     void drivesTheMachine_data();
     void drivesTheMachine();
+    void questionsNeverHoldTheCycle_data();
+    void questionsNeverHoldTheCycle();
 
 private:
     bool build(QString options);
@@ -165,37 +167,15 @@ void TestDetectionCycle::initTestCase()
     qRegisterMetaType<DetectionReport>();
     m_folder = std::make_unique<DataFolder>();
     QVERIFY(m_folder->isValid());
-    DemoSetOptions options;
-    options.folder = m_folder->path();
-    options.cameras = 1;
-    options.sizes = {QSize(640, 512)};
-    QString error;
-    QVERIFY2(DemoSet::write(options, &error), qPrintable(error));
+    DemoScene::Options scene;
     // Every detection learns the empty mould: the product detections and those of the second
     // side of a two-colour machine.
-    for (const char *folder : {"cammer11", "cammer13", "cammer14"}) {
-        QVERIFY(QDir().mkpath(folder));
-        for (int slot = 0; slot < options.templates; ++slot) {
-            const QString name = QStringLiteral("template%1.bmp").arg(slot);
-            QFile::remove(QStringLiteral("%1/%2").arg(folder, name));
-            QVERIFY(QFile::copy("cammer12/" + name, QStringLiteral("%1/%2").arg(folder, name)));
-        }
-    }
-
-    SystemParameters p;
-    p.defectAlgorithmEnabled = 1;
-    p.filterSize = 5;
-    p.alarmArea = 30;
-    CameraRegionSet regions(0, VisibleCamera, &p);
-    regions.loadRegions(640, 512, Database::open(QStringLiteral("PARAM.db")));
-    for (int detection : {0, 1, 2, 3}) {
-        for (int k : addCavityRegions(regions, detection)) {
-            // The product detection's regions drive output number 5 (index 5, "O6").
-            if (detection == 0)
-                regions.setOutN(k, 5);
-        }
-    }
-    QVERIFY(regions.saveRegions(Database::open(QStringLiteral("PARAM.db"))));
+    scene.emptyMouldDetections = {0, 2, 3};
+    scene.regionDetections = {0, 1, 2, 3};
+    // The product detection's regions drive output number 5 (index 5, "O6").
+    scene.productOutput = 5;
+    QString error;
+    QVERIFY2(DemoScene::write(m_folder->path(), scene, &error), qPrintable(error));
     // Relearning replaces templates; every test starts from these.
     for (const QString &folder : kTemplateFolders) {
         QVERIFY(QDir().mkpath("learned/" + folder));
@@ -246,7 +226,6 @@ void TestDetectionCycle::cleanup()
     m_channel.reset();
     m_port.reset();
     m_board.close();
-    controlPort = nullptr;
 }
 
 bool TestDetectionCycle::build(QString options)
@@ -269,7 +248,7 @@ bool TestDetectionCycle::build(QString options)
     const QString open = take("open");
     const QString alarm = take("alarm");
     options = words.join(' ');
-    SystemParameters p = cavityJudgingParameters();
+    SystemParameters p = DemoScene::judgingParameters();
     p.ngImageRecords = 1;
     p.okImageRecords = 1;
     if (!applyOptions(p, options))
@@ -295,7 +274,6 @@ bool TestDetectionCycle::build(QString options)
                 m_tokens << word;
             });
     m_port = std::make_unique<ControlPort>(m_board.portSettings(), IoEncoding());
-    controlPort = m_port.get();
     connect(m_port.get(), &ControlPort::sigIOChange, this, [this] {
         if (m_clampCutRemaining < 0 && !m_port->outputLevel(0) && m_cycle)
             m_clampCutRemaining = m_cycle->remainingDelay(1);
@@ -329,7 +307,7 @@ bool TestDetectionCycle::build(QString options)
     m_channel = std::make_unique<CameraChannel>(0, std::move(camera), m_parameters);
     m_channel->applyCameraParameters();
     m_core = std::make_unique<CameraCore>(0, m_channel.get(), m_parameters);
-    m_core->loadDetections();
+    m_core->loadDetections(Database::open(QStringLiteral("PARAM.db")));
     m_cycle = std::make_unique<DetectionCycle>(*m_port, m_parameters,
                                                QList<CameraCore *> {m_core.get()});
     m_cycle->setQuestion(&m_question);
@@ -465,7 +443,9 @@ bool TestDetectionCycle::runAction(const QString &action)
         const QHash<QString, int> states {{"running", DetectionCycle::Running},
                                           {"sampling", DetectionCycle::Sampling},
                                           {"stopped", DetectionCycle::Stopped}};
-        return m_cycle->cycleState() == states.value(words.value(1), -1);
+        // The operator's answers arrive from the event loop, and the state follows them.
+        const int wanted = states.value(words.value(1), -1);
+        return QTest::qWaitFor([&] { return m_cycle->cycleState() == wanted; }, kTimeoutMs);
     }
     if (verb == "startstop") {
         m_cycle->SlotStartStop();
@@ -666,6 +646,133 @@ void TestDetectionCycle::drivesTheMachine()
     QVERIFY(build(options));
     for (const QString &action : script.split(';', Qt::SkipEmptyParts))
         QVERIFY2(runAction(action.trimmed()), qPrintable(action.trimmed()));
+}
+
+namespace {
+
+// An operator who takes his time: each question stays open until the test answers it.
+class HeldQuestion : public OperatorQuestion
+{
+public:
+    // The cycle must never wait for an answer.
+    bool confirm(const QString &text) override
+    {
+        waited << text;
+        return false;
+    }
+    void ask(const QString &text, QObject *context, Answer answer) override
+    {
+        asked << text;
+        QPointer<QObject> guard(context);
+        m_answer = [guard, answer](bool confirmed) {
+            if (guard)
+                answer(confirmed);
+        };
+    }
+    bool answer(bool confirmed)
+    {
+        const Answer answer = std::exchange(m_answer, nullptr);
+        if (answer)
+            answer(confirmed);
+        return bool(answer);
+    }
+
+    QStringList asked;
+    QStringList waited;
+
+private:
+    Answer m_answer;
+};
+
+} // namespace
+
+void TestDetectionCycle::questionsNeverHoldTheCycle_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("record");
+
+    // login: "none" without a session; "granted" or "refused" with password protection and a
+    // login box that stays open until the test closes it.
+    const QString cycle = QStringLiteral("on 0; expect C+ C-; runs 1 1; steps 3");
+    const QString stopped = text(Msg::DetectionStoppedManually);
+    QTest::newRow("stop confirmed after a cycle ran meanwhile")
+            << "startstop"
+            << "none" << cycle << true << "state stopped" << stopped;
+    QTest::newRow("stop declined") << "startstop"
+                                   << "none" << cycle << false << "state running" << QString();
+    QTest::newRow("an alarm while the box is open leaves nothing to stop")
+            << "startstop"
+            << "none"
+            << "scene stuck-part; on 0; expect C+ A+; alarm 1; steps 3" << true << "alarm 1"
+            << QString();
+    QTest::newRow("the question follows a login granted later")
+            << "startstop"
+            << "granted" << cycle << true << "state stopped" << stopped;
+    QTest::newRow("a refused login asks nothing")
+            << "startstop"
+            << "refused" << cycle << true << "state running" << QString();
+    QTest::newRow("resample confirmed after a cycle ran meanwhile")
+            << "retrain"
+            << "none" << cycle << true << "state sampling" << text(Msg::ResamplingTemplate);
+}
+
+void TestDetectionCycle::questionsNeverHoldTheCycle()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, login);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, after);
+    QFETCH(QString, record);
+    QVERIFY(build("delay1=1"));
+    QVERIFY(runAction("scene good"));
+
+    Session session(m_parameters);
+    int prompts = 0;
+    Session::Answer closeLoginBox;
+    if (login != "none") {
+        m_parameters.isPswUsed = 1;
+        session.setLoginPrompt([&](Session::Answer done) {
+            ++prompts;
+            closeLoginBox = std::move(done);
+        });
+        m_cycle->setSession(&session);
+    }
+    HeldQuestion question;
+    m_cycle->setQuestion(&question);
+    QSignalSpy running(m_cycle.get(), &DetectionCycle::sigRunningChanged);
+
+    // A second press while the first waits is not stacked.
+    QVERIFY(runAction(command));
+    QVERIFY(runAction(command));
+    // Steps, verdicts and outputs go on while the box is open.
+    for (const QString &action : meanwhile.split(';', Qt::SkipEmptyParts))
+        QVERIFY2(runAction(action.trimmed()), qPrintable(action.trimmed()));
+    if (login != "none") {
+        QCOMPARE(prompts, 1);
+        QVERIFY(question.asked.isEmpty());
+        closeLoginBox(login == "granted");
+    }
+    if (login == "refused") {
+        QVERIFY(!question.answer(true));
+    } else {
+        QCOMPARE(question.asked.size(), 1);
+        QVERIFY(question.answer(confirmed));
+    }
+    for (const QString &action : after.split(';', Qt::SkipEmptyParts))
+        QVERIFY2(runAction(action.trimmed()), qPrintable(action.trimmed()));
+
+    QVERIFY(question.waited.isEmpty());
+    const bool stopped = record == text(Msg::DetectionStoppedManually);
+    QCOMPARE(running.count(), stopped ? 1 : 0);
+    if (stopped)
+        QCOMPARE(running.first().first().toBool(), false);
+    for (const QString &line : {text(Msg::DetectionStoppedManually), text(Msg::ResamplingTemplate)})
+        QCOMPARE(m_records.contains(line), line == record);
 }
 
 QTEST_MAIN(TestDetectionCycle)

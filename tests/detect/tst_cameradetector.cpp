@@ -1,3 +1,4 @@
+#include "base/datafolders.h"
 #include "detect/cameradetector.h"
 #include "detect/cameraregionset.h"
 #include "detect/circle.h"
@@ -572,7 +573,7 @@ void TestCameraDetector::temperatureRegions()
 
 void TestCameraDetector::ignoredPixelsNeverAlarm()
 {
-    QVERIFY(ImageFiles::write(ImageFiles::ignoreMaskPath(0, 0),
+    QVERIFY(ImageFiles::write(DataFolders::ignoreMaskFile(0, 0),
                               with(flat(0), cv::Rect(20, 20, 4, 4), 1)));
     Camera camera;
     camera.p.ignoreAreaEnabled = 1;

@@ -1,4 +1,5 @@
 #include "base/database.h"
+#include "base/datafolders.h"
 #include "detect/cameraregionset.h"
 #include "detect/circle.h"
 #include "detect/clustomrect.h"
@@ -24,7 +25,7 @@ QString rowOf(int camera, const QString &key)
     QSqlQuery query(parameterDatabase());
     if (!Database::exec(query,
                         QStringLiteral("select value from %1 where name=?")
-                                .arg(CameraRegionSet::tableName(camera)),
+                                .arg(DataFolders::regionTable(camera)),
                         {key})
         || !query.next())
         return QStringLiteral("<missing>");
@@ -34,7 +35,7 @@ QString rowOf(int camera, const QString &key)
 void setRowOf(int camera, const QString &key, const QString &value)
 {
     QSqlQuery query(parameterDatabase());
-    const QString table = CameraRegionSet::tableName(camera);
+    const QString table = DataFolders::regionTable(camera);
     QVERIFY(Database::exec(query, QStringLiteral("delete from %1 where name=?").arg(table), {key}));
     QVERIFY(Database::exec(query, QStringLiteral("insert into %1 values(?, ?)").arg(table),
                            {key, value}));
@@ -171,7 +172,8 @@ void TestCameraRegionSet::missingDetectionRowIsInserted()
 {
     QSqlQuery query(parameterDatabase());
     QVERIFY(Database::exec(query, "delete from cammer2 where name='detect5'"));
-    CameraRegionSet set(2);
+    const SystemParameters p;
+    CameraRegionSet set(2, VisibleCamera, &p);
     set.loadRegions(640, 480, parameterDatabase());
     QCOMPARE(rowOf(2, "detect5"), QString("0"));
     QCOMPARE(set.regionCount(5), 0);
@@ -260,7 +262,7 @@ void TestCameraRegionSet::deletingClearsTheIgnoreMaskUnderTheRegion()
 {
     cv::Mat ignore = cv::Mat::zeros(100, 120, CV_8UC1);
     ignore.setTo(1);
-    QVERIFY(ImageFiles::write(ImageFiles::ignoreMaskPath(0, 1), ignore));
+    QVERIFY(ImageFiles::write(DataFolders::ignoreMaskFile(0, 1), ignore));
 
     const SystemParameters p = defectOnly();
     CameraRegionSet set(0, VisibleCamera, &p);
@@ -271,7 +273,7 @@ void TestCameraRegionSet::deletingClearsTheIgnoreMaskUnderTheRegion()
     set.addRegion(1, rectangle(50, 50, 60, 60));
     QVERIFY(set.deleteRegion(1, 0));
 
-    const cv::Mat saved = ImageFiles::read(ImageFiles::ignoreMaskPath(0, 1), 120, 100, CV_8UC1);
+    const cv::Mat saved = ImageFiles::read(DataFolders::ignoreMaskFile(0, 1), 120, 100, CV_8UC1);
     QCOMPARE(cv::countNonZero(saved), 120 * 100 - 20 * 20);
     QCOMPARE(saved.at<uchar>(20, 10), uchar(0));
     QCOMPARE(saved.at<uchar>(39, 29), uchar(0));
@@ -281,9 +283,9 @@ void TestCameraRegionSet::deletingClearsTheIgnoreMaskUnderTheRegion()
 
     QVERIFY(set.deleteAllRegions(1));
     QCOMPARE(set.regionCount(1), 0);
-    QCOMPARE(
-            cv::countNonZero(ImageFiles::read(ImageFiles::ignoreMaskPath(0, 1), 120, 100, CV_8UC1)),
-            0);
+    QCOMPARE(cv::countNonZero(
+                     ImageFiles::read(DataFolders::ignoreMaskFile(0, 1), 120, 100, CV_8UC1)),
+             0);
 }
 
 void TestCameraRegionSet::newRegionsGetTheDefaultFunction_data()
@@ -493,9 +495,9 @@ void TestCameraRegionSet::slidersSetTheirPartOfTheWord()
 
 void TestCameraRegionSet::templatesLoadWithPlaceholderAndSizeChecks()
 {
-    QVERIFY(ImageFiles::write(ImageFiles::templatePath(0, 0, 1), cv::Mat(48, 64, CV_8UC1, 7)));
-    QVERIFY(ImageFiles::write(ImageFiles::templatePath(0, 0, 2), cv::Mat(48, 63, CV_8UC1, 7)));
-    QVERIFY(ImageFiles::write(ImageFiles::templatePath(0, 0, 3), cv::Mat(48, 64, CV_8UC4)));
+    QVERIFY(ImageFiles::write(DataFolders::templateFile(0, 0, 1), cv::Mat(48, 64, CV_8UC1, 7)));
+    QVERIFY(ImageFiles::write(DataFolders::templateFile(0, 0, 2), cv::Mat(48, 63, CV_8UC1, 7)));
+    QVERIFY(ImageFiles::write(DataFolders::templateFile(0, 0, 3), cv::Mat(48, 64, CV_8UC4)));
 
     TemplateSet set;
     set.load(0, 0, 64, 48, false, 4);
@@ -530,7 +532,7 @@ void TestCameraRegionSet::templatesAreStoredAndRemoved()
     QVERIFY(set.store(2, frame));
     QVERIFY(!set.store(1, cv::Mat(48, 64, CV_8UC4))); // wrong format: refused
 
-    const QImage file(ImageFiles::templatePath(1, 1, 0));
+    const QImage file(DataFolders::templateFile(1, 1, 0));
     QCOMPARE(file.format(), QImage::Format_Indexed8);
     QCOMPARE(file.color(200), qRgb(200, 200, 200));
     QCOMPARE(QDir("cammer22").entryList(QDir::Files | QDir::Hidden),
@@ -544,7 +546,7 @@ void TestCameraRegionSet::templatesAreStoredAndRemoved()
     QVERIFY(!reloaded.remove(0)); // slot 0 stays
     QVERIFY(reloaded.remove(2));
     QVERIFY(!reloaded.isValid(2));
-    QVERIFY(!QFile::exists(ImageFiles::templatePath(1, 1, 2)));
+    QVERIFY(!QFile::exists(DataFolders::templateFile(1, 1, 2)));
 
     cv::Mat colour(48, 64, CV_8UC4);
     cv::randu(colour, 0, 256);
@@ -559,9 +561,10 @@ void TestCameraRegionSet::templatesAreStoredAndRemoved()
 
 void TestCameraRegionSet::ignoreMaskOfAnotherSizeIsZeroed()
 {
-    QVERIFY(ImageFiles::write(ImageFiles::ignoreMaskPath(0, 0), cv::Mat(40, 50, CV_8UC1, 9)));
-    QVERIFY(ImageFiles::write(ImageFiles::ignoreMaskPath(0, 1), cv::Mat(48, 64, CV_8UC1, 9)));
-    CameraRegionSet set(0);
+    QVERIFY(ImageFiles::write(DataFolders::ignoreMaskFile(0, 0), cv::Mat(40, 50, CV_8UC1, 9)));
+    QVERIFY(ImageFiles::write(DataFolders::ignoreMaskFile(0, 1), cv::Mat(48, 64, CV_8UC1, 9)));
+    const SystemParameters p;
+    CameraRegionSet set(0, VisibleCamera, &p);
     set.setImageSize(64, 48);
     set.loadIgnoreMasks(2);
     QCOMPARE(cv::countNonZero(set.ignoreMask(0)), 0);

@@ -1,11 +1,11 @@
 #include "base/database.h"
-#include "demoset.h"
 #include "detect/cameraregionset.h"
 #include "detect/clustomrect.h"
 #include "detect/regionfunction.h"
 #include "params/defaultdata.h"
-#include "tests/detect/cavityregions.h"
 #include "tests/params/datafolder.h"
+#include "tests/support/demoscene.h"
+#include "tests/support/testscenes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,20 +63,6 @@ bool setField(const QString &row, int position, int value, const QString &file)
     return setRow(row, values.join(' '), file);
 }
 
-// A frame of the mould as the camera sees it after the mould or the camera moved: turned
-// clockwise on screen by degrees about the image's centre, then moved. What comes into view
-// from beyond the edges mirrors the image, as the camera would see more of the machine.
-cv::Mat movedFrame(const cv::Mat &frame, double degrees, const QPoint &move)
-{
-    cv::Mat transform = cv::getRotationMatrix2D(cv::Point2f(frame.cols / 2.0f, frame.rows / 2.0f),
-                                                -degrees, 1.0);
-    transform.at<double>(0, 2) += move.x();
-    transform.at<double>(1, 2) += move.y();
-    cv::Mat moved;
-    cv::warpAffine(frame, moved, transform, frame.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT101);
-    return moved;
-}
-
 } // namespace
 
 // The demo data folder: mould images of one 640 x 512 camera with their templates, and a
@@ -110,24 +96,8 @@ void TestMouldCheck::initTestCase()
 {
     m_folder = std::make_unique<DataFolder>();
     QVERIFY(m_folder->isValid());
-    DemoSetOptions options;
-    options.folder = m_folder->path();
-    options.cameras = 1;
-    options.sizes = {QSize(640, 512)};
     QString error;
-    QVERIFY2(DemoSet::write(options, &error), qPrintable(error));
-
-    QVERIFY(setRow(QStringLiteral("system4"), QStringLiteral("0 5 30")));
-    SystemParameters p;
-    p.defectAlgorithmEnabled = 1;
-    p.filterSize = 5;
-    p.alarmArea = 30;
-    CameraRegionSet regions(0, VisibleCamera, &p);
-    regions.loadRegions(640, 512, Database::open(QStringLiteral("PARAM.db")));
-    for (int detection : {0, 1})
-        addCavityRegions(regions, detection);
-    QVERIFY(regions.saveRegions(Database::open(QStringLiteral("PARAM.db"))));
-    Database::close(QStringLiteral("PARAM.db"));
+    QVERIFY2(DemoScene::write(m_folder->path(), {}, &error), qPrintable(error));
 }
 
 void TestMouldCheck::cleanupTestCase()
@@ -314,7 +284,9 @@ void TestMouldCheck::judgesMovedAndTurnedFrames()
         const QString variant = QFileInfo(frame).dir().dirName();
         const QString path = movedFolder.filePath(
                 QStringLiteral("%1-%2").arg(variant, QFileInfo(frame).fileName()));
-        QVERIFY(cv::imwrite(path.toStdString(), movedFrame(original, degrees, move)));
+        QVERIFY(cv::imwrite(
+                path.toStdString(),
+                TestScenes::turnedInView(original, degrees, cv::Point2f(move.x(), move.y()))));
         moved << path;
     }
     QVERIFY(moved.size() >= 8);

@@ -1,4 +1,5 @@
 #include "base/clock.h"
+#include "base/datafolders.h"
 #include "records/imagearchive.h"
 #include "recordtestsupport.h"
 
@@ -24,7 +25,7 @@ cv::Mat greyRamp()
 // The template files of camera 0, detection 0, written oldest first a minute apart.
 void writeTemplates(const QStringList &oldestFirst)
 {
-    const QString folder = ImageArchive::templateFolder(0, 0);
+    const QString folder = DataFolders::templateFolder(0, 0);
     QVERIFY(QDir().mkpath(folder));
     for (int i = 0; i < oldestFirst.size(); ++i) {
         const QString path = folder + '/' + oldestFirst.at(i);
@@ -71,17 +72,15 @@ void TestImageArchive::cleanup()
 void TestImageArchive::namesFoldersAndFiles()
 {
     // Camera 1, detection 2 on screen.
-    QCOMPARE(ImageArchive::templateFolder(0, 1), QStringLiteral("cammer12"));
-    QCOMPARE(ImageArchive::alarmFolder(0, 1, false),
+    QCOMPARE(DataFolders::templateFolder(0, 1), QStringLiteral("cammer12"));
+    QCOMPARE(DataFolders::alarmFolder(0, 1, false),
              QStringLiteral("alarmimage/camera1/detect2/NG"));
-    QCOMPARE(ImageArchive::alarmFolder(7, 7, true),
-             QStringLiteral("alarmimage/camera8/detect8/OK"));
-    QCOMPARE(ImageArchive::testFrameFolder(2, 0), QStringLiteral("originalimage/cammer31"));
-    QCOMPARE(ImageArchive::templateName(12), QStringLiteral("template12.bmp"));
-    QCOMPARE(ImageArchive::testFrameName(kTaken),
-             QStringLiteral("template20240302-080509-042.bmp"));
-    QCOMPARE(ImageArchive::alarmImageName(kTaken, 3), QStringLiteral("3_2024-03-02_08.05.09.jpg"));
-    QCOMPARE(ImageArchive::alarmImageName(kTaken, 0), QStringLiteral("2024-03-02_08.05.09.jpg"));
+    QCOMPARE(DataFolders::alarmFolder(7, 7, true), QStringLiteral("alarmimage/camera8/detect8/OK"));
+    QCOMPARE(DataFolders::testFrameFolder(2, 0), QStringLiteral("originalimage/cammer31"));
+    QCOMPARE(DataFolders::templateName(12), QStringLiteral("template12.bmp"));
+    QCOMPARE(DataFolders::testFrameName(kTaken), QStringLiteral("template20240302-080509-042.bmp"));
+    QCOMPARE(DataFolders::alarmImageName(kTaken, 3), QStringLiteral("3_2024-03-02_08.05.09.jpg"));
+    QCOMPARE(DataFolders::alarmImageName(kTaken, 0), QStringLiteral("2024-03-02_08.05.09.jpg"));
 }
 
 void TestImageArchive::createsMissingFoldersOnly()
@@ -93,13 +92,13 @@ void TestImageArchive::createsMissingFoldersOnly()
 
     for (int camera = 0; camera < 2; ++camera) {
         for (int detection = 0; detection < 8; ++detection) {
-            QVERIFY(QFileInfo(ImageArchive::templateFolder(camera, detection)).isDir());
-            QVERIFY(QFileInfo(ImageArchive::alarmFolder(camera, detection, false)).isDir());
-            QVERIFY(QFileInfo(ImageArchive::alarmFolder(camera, detection, true)).isDir());
-            QVERIFY(QFileInfo(ImageArchive::testFrameFolder(camera, detection)).isDir());
+            QVERIFY(QFileInfo(DataFolders::templateFolder(camera, detection)).isDir());
+            QVERIFY(QFileInfo(DataFolders::alarmFolder(camera, detection, false)).isDir());
+            QVERIFY(QFileInfo(DataFolders::alarmFolder(camera, detection, true)).isDir());
+            QVERIFY(QFileInfo(DataFolders::testFrameFolder(camera, detection)).isDir());
         }
     }
-    QVERIFY(!QFileInfo::exists(ImageArchive::templateFolder(2, 0)));
+    QVERIFY(!QFileInfo::exists(DataFolders::templateFolder(2, 0)));
     QVERIFY(QFileInfo::exists("cammer11/template0.bmp"));
 }
 
@@ -188,7 +187,7 @@ void TestImageArchive::picksTheIndexOfANewTemplate()
     QCOMPARE(ImageArchive::nextTemplateIndex(0, 0, maximum), expected);
 
     for (const QString &name : oldestFirst) {
-        QCOMPARE(QFileInfo::exists(ImageArchive::templateFolder(0, 0) + '/' + name),
+        QCOMPARE(QFileInfo::exists(DataFolders::templateFolder(0, 0) + '/' + name),
                  name != deleted);
     }
 }

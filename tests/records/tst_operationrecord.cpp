@@ -1,5 +1,6 @@
 #include "base/atomicfile.h"
 #include "base/clock.h"
+#include "base/datafolders.h"
 #include "base/globals.h"
 #include "records/operationrecord.h"
 #include "recordtestsupport.h"
@@ -172,7 +173,7 @@ void TestOperationRecord::checksTheDay()
     QVERIFY(writeRecordFile(OperationRecord::recordFile(), {QStringLiteral("old line")}));
     const QString existing = OperationRecord::archivedDayPath(QStringLiteral("2024-03-02"));
     if (archiveExists) {
-        QVERIFY(QDir().mkpath(OperationRecord::archiveFolder()));
+        QVERIFY(QDir().mkpath(DataFolders::recordFolder()));
         QVERIFY(writeRecordFile(existing, {QStringLiteral("kept line")}));
     }
 

@@ -1,6 +1,7 @@
 #include "base/clock.h"
+#include "base/datafolders.h"
 #include "base/globals.h"
-#include "params/parametermanager.h"
+#include "params/systemparameters.h"
 #include "records/imagearchive.h"
 #include "records/savefialimagethread.h"
 #include "recordtestsupport.h"
@@ -59,6 +60,7 @@ private:
 
     std::unique_ptr<WorkFolder> m_folder;
     std::unique_ptr<AlarmImageQueue> m_queue;
+    SystemParameters m_parameters;
     QList<Saved> m_saved;
 };
 
@@ -84,13 +86,13 @@ void TestSaveFialImageThread::cleanup()
 
 void TestSaveFialImageThread::setMaxima(int ng, int ok)
 {
-    ParameterManager::instance().live().ngImageRecords = ng;
-    ParameterManager::instance().live().okImageRecords = ok;
+    m_parameters.ngImageRecords = ng;
+    m_parameters.okImageRecords = ok;
 }
 
 std::unique_ptr<SaveFialImageThread> TestSaveFialImageThread::makeWriter()
 {
-    auto writer = std::make_unique<SaveFialImageThread>(*m_queue);
+    auto writer = std::make_unique<SaveFialImageThread>(*m_queue, m_parameters);
     writer->setPauses(kNoPauses);
     // Collected on this thread whichever thread emits.
     connect(writer.get(), &SaveFialImageThread::sigImageSaved, this,
@@ -118,7 +120,7 @@ void TestSaveFialImageThread::keepsEachFolderWithinItsMaximum()
     QFETCH(int, existing);
     QFETCH(int, keptOld);
     setMaxima(maximum, 50);
-    const QString folder = ImageArchive::alarmFolder(1, 0, false);
+    const QString folder = DataFolders::alarmFolder(1, 0, false);
     QStringList oldNewestFirst;
     for (int i = 0; i < existing; ++i) {
         // Names sort the other way round from their times, so only the times can decide.
@@ -154,9 +156,9 @@ void TestSaveFialImageThread::writesAPassedRecheckBesideItsNgImage()
 
     QCOMPARE(writer->writePending(), 2);
 
-    const QFileInfoList images = ImageArchive::alarmImages(ImageArchive::alarmFolder(0, 1, false));
+    const QFileInfoList images = ImageArchive::alarmImages(DataFolders::alarmFolder(0, 1, false));
     QCOMPARE(images.size(), 2);
-    QVERIFY(namesIn(ImageArchive::alarmFolder(0, 1, true)).isEmpty());
+    QVERIFY(namesIn(DataFolders::alarmFolder(0, 1, true)).isEmpty());
     QCOMPARE(m_saved.size(), 2);
     QCOMPARE(m_saved.at(0).ok, false);
     QCOMPARE(imageTag(m_saved.at(0).path), 10);
@@ -189,10 +191,10 @@ void TestSaveFialImageThread::writesAnOkImageAloneToTheOkFolder()
 
     QCOMPARE(writer->writePending(), 1);
 
-    QCOMPARE(namesIn(ImageArchive::alarmFolder(1, 1, true)),
+    QCOMPARE(namesIn(DataFolders::alarmFolder(1, 1, true)),
              QStringList {"2024-03-02_08.05.09.jpg"});
     QCOMPARE(m_saved.constFirst().ok, true);
-    QVERIFY(namesIn(ImageArchive::alarmFolder(1, 0, false)).isEmpty());
+    QVERIFY(namesIn(DataFolders::alarmFolder(1, 0, false)).isEmpty());
 
     m_queue->setPending(1, 0, AlarmImageQueue::Ng);
     QCOMPARE(writer->writePending(), 1);
@@ -206,7 +208,7 @@ void TestSaveFialImageThread::keepsBothImagesOfOneSecond()
         m_queue->store(0, 0, AlarmImageQueue::Ng, taggedImage(id));
         QCOMPARE(writer->writePending(), 1);
     }
-    const QString folder = ImageArchive::alarmFolder(0, 0, false);
+    const QString folder = DataFolders::alarmFolder(0, 0, false);
     QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
              QStringList({"2024-03-02_08.05.09-2.jpg", "2024-03-02_08.05.09-3.jpg",
                           "2024-03-02_08.05.09.jpg"}));
@@ -233,7 +235,7 @@ void TestSaveFialImageThread::losesNothingInABurst()
             for (int detection = 0; detection < detectionCount; ++detection) {
                 for (bool ok : {false, true}) {
                     for (const QFileInfo &file : ImageArchive::alarmImages(
-                                 ImageArchive::alarmFolder(camera, detection, ok))) {
+                                 DataFolders::alarmFolder(camera, detection, ok))) {
                         if (!firstSeen.contains(file.filePath()))
                             firstSeen.insert(file.filePath(), contentOf(file.filePath()));
                     }

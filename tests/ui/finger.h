@@ -5,7 +5,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "ui/toolkit/okcancelbuttons.h"
-#include "ui/toolkit/tipbox.h"
+#include "ui/toolkit/questionbox.h"
 
 #include <QApplication>
 #include <QFont>
@@ -78,7 +78,7 @@ inline std::shared_ptr<Answer> answerNextBox(bool ok)
 {
     auto answer = std::make_shared<Answer>();
     QTimer::singleShot(0, [answer, ok] {
-        auto *box = qobject_cast<tipbox *>(QApplication::activeModalWidget());
+        auto *box = qobject_cast<QuestionBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
         answer->answered = true;

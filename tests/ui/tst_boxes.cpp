@@ -4,15 +4,27 @@
 #include "finger.h"
 #include "params/parametermanager.h"
 #include "params/passwordhash.h"
+#include "params/session.h"
+#include "ui/loginbox.h"
 #include "ui/toolkit/boxquestion.h"
 #include "ui/toolkit/combobox.h"
 #include "ui/toolkit/edit.h"
-#include "ui/toolkit/inputbox.h"
 #include "ui/toolkit/numberkeypad.h"
 #include "ui/toolkit/warnbox.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
+
+namespace {
+
+// The session of the panel, over the live parameters the tests set.
+Session &loginSession()
+{
+    static Session session(ParameterManager::instance().live());
+    return session;
+}
+
+} // namespace
 
 class TestBoxes : public QObject
 {
@@ -70,7 +82,7 @@ void TestBoxes::setPasswords(const QString &operatorPassword, const QString &ser
     live.password = PasswordHash::protect(operatorPassword);
     live.isPswUsed = hourly ? 1 : 0;
     if (!servicePassword.isEmpty())
-        QVERIFY(inputbox::setServicePassword(servicePassword));
+        QVERIFY(Session::setServicePassword(servicePassword));
 }
 
 void TestBoxes::tipboxAnswers_data()
@@ -90,7 +102,7 @@ void TestBoxes::tipboxAnswers()
     QFETCH(bool, ok);
     QFETCH(int, result);
 
-    tipbox box(type);
+    QuestionBox box(type);
     box.setMessage(QStringLiteral("确定要删除此参数组？"));
     QCOMPARE(box.size(), QSize(600, 420));
     QCOMPARE(box.cancelButton() != nullptr, type == 2);
@@ -168,8 +180,8 @@ void TestBoxes::passwordLevels()
     QFETCH(int, level);
 
     setPasswords(operatorPassword, servicePassword, hourly);
-    inputbox box(Edit::Numeric);
-    QSignalSpy levels(&box, &inputbox::loginLevelChanged);
+    LoginBox box(loginSession());
+    QSignalSpy levels(&box, &LoginBox::loginLevelChanged);
     QVERIFY(Finger::showActive(&box));
     QTest::keyClicks(box.passwordField(), entered);
     QCOMPARE(box.passwordField()->text(), entered);
@@ -179,7 +191,7 @@ void TestBoxes::passwordLevels()
     QCOMPARE(levels.first().first().toInt(), level);
     QCOMPARE(box.loginLevel(), level);
     QCOMPARE(box.isVisible(), level == 0);
-    QCOMPARE(box.resultCode(), level == 0 ? int(inputbox::Refused) : int(inputbox::Granted));
+    QCOMPARE(box.resultCode(), level == 0 ? int(LoginBox::Refused) : int(LoginBox::Granted));
     if (level > 0)
         QCOMPARE(box.result(), int(QDialog::Accepted));
 }
@@ -187,7 +199,7 @@ void TestBoxes::passwordLevels()
 void TestBoxes::wrongPasswordKeepsBoxOpen()
 {
     setPasswords(QStringLiteral("1234"), QStringLiteral("8888"), false);
-    inputbox box(Edit::Numeric);
+    LoginBox box(loginSession());
     QVERIFY(Finger::showActive(&box));
     QCOMPARE(box.size(), QSize(750, 550));
 
@@ -217,8 +229,8 @@ void TestBoxes::wrongPasswordKeepsBoxOpen()
 void TestBoxes::cancelLeavesLevelAlone()
 {
     setPasswords(QStringLiteral("1234"), QStringLiteral("8888"), false);
-    inputbox box(Edit::Numeric);
-    QSignalSpy levels(&box, &inputbox::loginLevelChanged);
+    LoginBox box(loginSession());
+    QSignalSpy levels(&box, &LoginBox::loginLevelChanged);
     QVERIFY(Finger::showActive(&box));
     QTest::keyClicks(box.passwordField(), QStringLiteral("1234"));
     Finger::tap(box.cancelButton());
@@ -234,23 +246,23 @@ void TestBoxes::clearServicePasswordIsProtectedOnFirstUse()
         QSettings settings(PanelSettings::filePath(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("servicePassword"), QStringLiteral("5678"));
     }
-    QCOMPARE(inputbox::levelFor(QStringLiteral("5678")), 2);
+    QCOMPARE(loginSession().levelFor(QStringLiteral("5678")), 2);
     const QString stored = PanelSettings::value(QStringLiteral("servicePassword"), {}).toString();
     QVERIFY(PasswordHash::isProtected(stored));
     QVERIFY(!stored.contains(QStringLiteral("5678")));
-    QCOMPARE(inputbox::levelFor(QStringLiteral("5678")), 2);
-    QCOMPARE(inputbox::levelFor(QStringLiteral("5679")), 0);
+    QCOMPARE(loginSession().levelFor(QStringLiteral("5678")), 2);
+    QCOMPARE(loginSession().levelFor(QStringLiteral("5679")), 0);
 }
 
 void TestBoxes::servicePasswordIsFourDigits()
 {
-    QVERIFY(!inputbox::hasServicePassword());
+    QVERIFY(!Session::hasServicePassword());
     for (const char *bad : {"", "123", "12345", "12a4"})
-        QVERIFY2(!inputbox::setServicePassword(QString::fromLatin1(bad)), bad);
-    QVERIFY(!inputbox::hasServicePassword());
-    QVERIFY(inputbox::setServicePassword(QStringLiteral("0042")));
-    QVERIFY(inputbox::hasServicePassword());
-    QCOMPARE(inputbox::levelFor(QStringLiteral("0042")), 2);
+        QVERIFY2(!Session::setServicePassword(QString::fromLatin1(bad)), bad);
+    QVERIFY(!Session::hasServicePassword());
+    QVERIFY(Session::setServicePassword(QStringLiteral("0042")));
+    QVERIFY(Session::hasServicePassword());
+    QCOMPARE(loginSession().levelFor(QStringLiteral("0042")), 2);
 }
 
 void TestBoxes::comboBoxIgnoresWheel()

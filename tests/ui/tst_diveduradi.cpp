@@ -14,8 +14,10 @@
 #include "detect/cameraregionset.h"
 #include "finger.h"
 #include "modbusclient.h"
+#include "monitor/mouldmonitor.h"
 #include "params/parametermanager.h"
 #include "params/passwordhash.h"
+#include "params/session.h"
 #include "records/cyclecounters.h"
 #include "records/operationrecord.h"
 #include "remote/modbusmap.h"
@@ -28,17 +30,17 @@
 #include "ui/diveduradi.h"
 #include "ui/dottomdockwidget.h"
 #include "ui/helpwidget.h"
-#include "ui/iostatuswidget_2.h"
+#include "ui/iostatuswidget.h"
 #include "ui/iowidget_item.h"
+#include "ui/loginbox.h"
 #include "ui/main_menubtnwidget.h"
 #include "ui/menubtnwidget.h"
 #include "ui/monitorview.h"
 #include "ui/taskmanager.h"
 #include "ui/toolkit/boxquestion.h"
 #include "ui/toolkit/edit.h"
-#include "ui/toolkit/inputbox.h"
 #include "ui/toolkit/okcancelbuttons.h"
-#include "ui/toolkit/tipbox.h"
+#include "ui/toolkit/questionbox.h"
 #include "ui/toolkit/warnbox.h"
 
 #include <QLabel>
@@ -73,7 +75,7 @@ public:
                 return;
             m_lastBox = box;
             boxesSeen << box->metaObject()->className();
-            if (auto *question = qobject_cast<tipbox *>(box))
+            if (auto *question = qobject_cast<QuestionBox *>(box))
                 questions << question->message();
             m_answers.takeFirst()(box);
         });
@@ -86,7 +88,7 @@ public:
     static Answer confirm(bool yes)
     {
         return [yes](QWidget *box) {
-            auto *question = qobject_cast<tipbox *>(box);
+            auto *question = qobject_cast<QuestionBox *>(box);
             QVERIFY2(question, "a question box was expected");
             Finger::tap(yes ? static_cast<QWidget *>(question->okButton())
                             : static_cast<QWidget *>(question->cancelButton()));
@@ -95,7 +97,7 @@ public:
     static Answer password(const QString &entered)
     {
         return [entered](QWidget *box) {
-            auto *passwordBox = qobject_cast<inputbox *>(box);
+            auto *passwordBox = qobject_cast<LoginBox *>(box);
             QVERIFY2(passwordBox, "the password box was expected");
             if (entered.isEmpty()) {
                 Finger::tap(passwordBox->cancelButton());
@@ -131,7 +133,7 @@ int readRegister(quint16 port, int address)
     return (quint8(answer.at(9)) << 8) | quint8(answer.at(10));
 }
 
-QString lampWord(IOStatusWidget_2 *io, bool outputs)
+QString lampWord(IoStatusWidget *io, bool outputs)
 {
     QString digits;
     for (int n = 0; n < IoNames::kCount; ++n)
@@ -218,13 +220,16 @@ private:
     {
         return m_window->monitorView()->cameraBox()->panel(camera);
     }
-    quint16 modbusPort() const { return m_window->modbusMap()->server().serverPort(); }
-    bool running() const { return m_window->cycle()->cycleState() != DetectionCycle::Stopped; }
+    quint16 modbusPort() const { return m_monitor->modbus().server().serverPort(); }
+    DetectionCycle *cycle() const { return &m_monitor->cycle(); }
+    Session &session() const { return m_monitor->session(); }
+    bool running() const { return cycle()->cycleState() != DetectionCycle::Stopped; }
 
     QTemporaryDir m_folder;
     BoardFixture m_board;
     std::unique_ptr<MachineSimulator> m_machine;
     BoxQuestion m_questions;
+    std::unique_ptr<MouldMonitor> m_monitor;
     std::unique_ptr<DiVeDuradi> m_window;
     QStringList m_records;
 };
@@ -272,8 +277,10 @@ void TestDiVeDuradi::initTestCase()
     // The machine's story goes with the test's output, for a failure to be read against it.
     connect(m_machine.get(), &MachineSimulator::logLine, this,
             [](const QString &line) { qInfo("machine: %s", qPrintable(line)); });
-    m_window = std::make_unique<DiVeDuradi>(m_questions);
-    controlPort->start();
+    m_monitor = std::make_unique<MouldMonitor>(ParameterManager::instance(), m_questions);
+    QVERIFY(m_monitor->build());
+    m_window = std::make_unique<DiVeDuradi>(*m_monitor);
+    m_monitor->start();
     m_window->showFullScreen();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     TaskManager::instance().start();
@@ -287,6 +294,7 @@ void TestDiVeDuradi::cleanupTestCase()
 {
     m_machine.reset();
     m_window.reset();
+    m_monitor.reset();
 }
 
 void TestDiVeDuradi::init()
@@ -296,7 +304,7 @@ void TestDiVeDuradi::init()
     p.isPswUsed = 0;
     p.stopDetectPassword = 0;
     p.autoLogoutSeconds = 0;
-    m_window->TimerLogout();
+    session().logOut();
 }
 
 // Cycles counted and judged OK on both cameras: the structure of the window a person sees.
@@ -306,9 +314,6 @@ void TestDiVeDuradi::monitorJudgesTheMachinesCycles()
     QVERIFY(!simulationMode);
     QVERIFY(running());
     QCOMPARE(readRegister(modbusPort(), 0), 1);
-    // The initialisation notice is gone once the window is up.
-    auto *initialising = m_window->findChild<QLabel *>(QStringLiteral("initialisationNotice"));
-    QVERIFY(initialising && !initialising->isVisible());
 
     const CycleCounters &counters = CycleCounters::instance();
     const int before = counters.cycles[1];
@@ -316,7 +321,7 @@ void TestDiVeDuradi::monitorJudgesTheMachinesCycles()
     QCOMPARE(counters.ngCycles[0], 0);
     QCOMPARE(counters.ngCycles[1], 0);
     for (int c = 0; c < 2; ++c) {
-        QVERIFY(m_window->cycle()->cameras().at(c)->resultOk());
+        QVERIFY(cycle()->cameras().at(c)->resultOk());
         QVERIFY(panel(c)->normalTitle()->runStatusLabel()->text().contains(
                 QStringLiteral("%1号相机").arg(c + 1)));
         QVERIFY(panel(c)->reportForm()->model()->rowCount() > 0);
@@ -344,7 +349,7 @@ void TestDiVeDuradi::monitorJudgesTheMachinesCycles()
 // moves: the mould-open input and the clamp permit each seen on and off.
 void TestDiVeDuradi::lampsFollowTheMachine()
 {
-    IOStatusWidget_2 *io = m_window->monitorView()->dock()->ioStatus();
+    IoStatusWidget *io = m_window->monitorView()->dock()->ioStatus();
     BoardSimulator &board = m_board.board();
     const auto matches = [&](int input, bool inputOn, int output, bool outputOn) {
         const QString inputs = lampWord(io, false);
@@ -380,10 +385,10 @@ void TestDiVeDuradi::startAndStopWithTheConfirmationBox()
     Operator hand;
     hand.willAnswer({Operator::confirm(confirmed)});
     Finger::tap(startStop);
-    QVERIFY(hand.allAnswered());
-    QCOMPARE(hand.boxesSeen, QStringList {QStringLiteral("tipbox")});
+    QTRY_VERIFY_WITH_TIMEOUT(hand.allAnswered(), kTimeoutMs);
+    QCOMPARE(hand.boxesSeen, QStringList {QStringLiteral("QuestionBox")});
     QCOMPARE(hand.questions, QStringList {text(Msg::ConfirmStopDetection)});
-    QCOMPARE(m_window->loginLevel(), 2);
+    QCOMPARE(session().level(), 2);
     QCOMPARE(running(), !confirmed);
     QCOMPARE(readRegister(modbusPort(), 0), registerAfterStop);
     QCOMPARE(startStop->property("is_running").toBool(), !confirmed);
@@ -412,17 +417,17 @@ void TestDiVeDuradi::passwordBeforeStoppingAndAutomaticLogout()
             m_window->monitorView()->mainMenu()->button(Main_MenuBtnWidget::StartStop);
     // Stopping can be protected on its own: then the password box comes whoever is logged in.
     p.stopDetectPassword = 1;
-    m_window->setLoginLevel(2);
+    session().setLevel(2);
     {
         Operator hand;
         hand.willAnswer({Operator::password(QString())});
         Finger::tap(startStop);
-        QVERIFY(hand.allAnswered());
-        QCOMPARE(hand.boxesSeen, QStringList {QStringLiteral("inputbox")});
+        QTRY_VERIFY_WITH_TIMEOUT(hand.allAnswered(), kTimeoutMs);
+        QCOMPARE(hand.boxesSeen, QStringList {QStringLiteral("LoginBox")});
         QVERIFY(running());
     }
     p.stopDetectPassword = 0;
-    m_window->TimerLogout();
+    session().logOut();
 
     p.isPswUsed = 1;
     p.password = PasswordHash::protect(kOperatorPassword);
@@ -432,18 +437,18 @@ void TestDiVeDuradi::passwordBeforeStoppingAndAutomaticLogout()
         Operator hand;
         hand.willAnswer({Operator::password(QString())});
         Finger::tap(startStop);
-        QVERIFY(hand.allAnswered());
-        QCOMPARE(hand.boxesSeen, QStringList {QStringLiteral("inputbox")});
-        QCOMPARE(m_window->loginLevel(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(hand.allAnswered(), kTimeoutMs);
+        QCOMPARE(hand.boxesSeen, QStringList {QStringLiteral("LoginBox")});
+        QCOMPARE(session().level(), 0);
         QVERIFY(running());
     }
     {
         Operator hand;
         hand.willAnswer({Operator::password(kOperatorPassword), Operator::confirm(false)});
         Finger::tap(startStop);
-        QVERIFY(hand.allAnswered());
-        QCOMPARE(hand.boxesSeen, (QStringList {"inputbox", "tipbox"}));
-        QCOMPARE(m_window->loginLevel(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(hand.allAnswered(), kTimeoutMs);
+        QCOMPARE(hand.boxesSeen, (QStringList {"LoginBox", "QuestionBox"}));
+        QCOMPARE(session().level(), 1);
         QVERIFY(running());
         QCOMPARE(readRegister(modbusPort(), 0), 1);
     }
@@ -452,14 +457,14 @@ void TestDiVeDuradi::passwordBeforeStoppingAndAutomaticLogout()
         Operator hand;
         hand.willAnswer({Operator::confirm(false)});
         Finger::tap(startStop);
-        QVERIFY(hand.allAnswered());
-        QCOMPARE(hand.boxesSeen, QStringList {QStringLiteral("tipbox")});
+        QTRY_VERIFY_WITH_TIMEOUT(hand.allAnswered(), kTimeoutMs);
+        QCOMPARE(hand.boxesSeen, QStringList {QStringLiteral("QuestionBox")});
     }
-    auto *logout = m_window->findChild<QTimer *>(QStringLiteral("logoutTimer"));
+    auto *logout = m_monitor->findChild<QTimer *>(QStringLiteral("logoutTimer"));
     QVERIFY(logout);
     QVERIFY(logout->isActive());
     QCOMPARE(logout->interval(), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->loginLevel(), 0, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(session().level(), 0, kTimeoutMs);
     QVERIFY(!logout->isActive());
 }
 
@@ -484,11 +489,11 @@ void TestDiVeDuradi::noticesGoWithTheirCause()
     QCOMPARE(shown().size(), 1);
     const QString refused = shown().first();
 
-    emit m_window->cycle()->sigNotice(text(Msg::CameraUnavailable), true);
+    emit cycle()->sigNotice(text(Msg::CameraUnavailable), true);
     QCOMPARE(shown().size(), 2);
     QVERIFY(m_window->notice(text(Msg::CameraUnavailable)));
     // The camera is back: its notice goes, the refusal stays for the operator to read.
-    emit m_window->cycle()->sigNotice(text(Msg::CameraUnavailable), false);
+    emit cycle()->sigNotice(text(Msg::CameraUnavailable), false);
     QCOMPARE(shown(), QStringList {refused});
     Finger::tap(m_window->notice(refused)->closeButton());
     QVERIFY(shown().isEmpty());
@@ -519,7 +524,7 @@ void TestDiVeDuradi::stuckPartShowsTheAlarmViewUntilTheDoorReCheck()
     QList<int> ng;
     for (int c = 0; c < 2; ++c) {
         QCOMPARE(panel(c)->titlePage(), 1);
-        if (!m_window->cycle()->cameras().at(c)->resultOk())
+        if (!cycle()->cameras().at(c)->resultOk())
             ng << c;
     }
     QVERIFY(!ng.isEmpty());
@@ -535,7 +540,7 @@ void TestDiVeDuradi::stuckPartShowsTheAlarmViewUntilTheDoorReCheck()
     // The NG camera's regions are drawn with their verdicts: the region holding the part in
     // red, the others in green.
     const int detection = view->detection();
-    CameraCore *core = m_window->cycle()->cameras().at(ng.first());
+    CameraCore *core = cycle()->cameras().at(ng.first());
     const int regionCount = view->source().regions->regionCount(detection);
     QVERIFY(regionCount > 1);
     int red = 0;
@@ -557,7 +562,7 @@ void TestDiVeDuradi::stuckPartShowsTheAlarmViewUntilTheDoorReCheck()
     // Re-detecting with the part still there keeps the alarm; an operator looking at one camera
     // is taken to the next one in alarm.
     monitor->cameraBox()->slotChangeCameraLayout(ng.first());
-    QSignalSpy rechecks(m_window->cycle(), &DetectionCycle::sigRecheckDone);
+    QSignalSpy rechecks(cycle(), &DetectionCycle::sigRecheckDone);
     Finger::tap(alarmMenu->reCheckButton());
     QCOMPARE(rechecks.count(), 1);
     QCOMPARE(rechecks.first().at(1).toBool(), true);
@@ -568,11 +573,11 @@ void TestDiVeDuradi::stuckPartShowsTheAlarmViewUntilTheDoorReCheck()
     // The operator takes the part out: once the cameras show the empty mould, the door closing
     // again is the re-check.
     QList<quint64> frames;
-    for (CameraCore *camera : m_window->cycle()->cameras())
+    for (CameraCore *camera : cycle()->cameras())
         frames << camera->channel()->frameCounter();
     QVERIFY(AtomicFile::write(ReplayFolder::sceneFile(), "empty good\n"));
     for (int c = 0; c < frames.size(); ++c) {
-        CameraChannel *channel = m_window->cycle()->cameras().at(c)->channel();
+        CameraChannel *channel = cycle()->cameras().at(c)->channel();
         // Two frames: the first may have been read before the scene changed.
         QTRY_VERIFY_WITH_TIMEOUT(channel->frameCounter() > frames.at(c) + 1, kTimeoutMs);
     }
@@ -585,18 +590,18 @@ void TestDiVeDuradi::stuckPartShowsTheAlarmViewUntilTheDoorReCheck()
     // Production goes on: the next cavity check passes.
     const int before = CycleCounters::instance().cycles[1];
     QTRY_VERIFY_WITH_TIMEOUT(CycleCounters::instance().cycles[1] > before, kTimeoutMs);
-    QVERIFY(m_window->cycle()->cameras().at(ng.first())->resultOk());
+    QVERIFY(cycle()->cameras().at(ng.first())->resultOk());
 }
 
 // Resampling takes new templates at the next checks; the area check that follows does not hold
 // detection while there is no area editor to end it.
 void TestDiVeDuradi::resampleComesBackToDetection()
 {
-    DetectionCycle *cycle = m_window->cycle();
+    DetectionCycle *cycle = this->cycle();
     Operator hand;
     hand.willAnswer({Operator::confirm(true)});
     Finger::tap(m_window->monitorView()->mainMenu()->button(Main_MenuBtnWidget::ReTrain));
-    QVERIFY(hand.allAnswered());
+    QTRY_VERIFY_WITH_TIMEOUT(hand.allAnswered(), kTimeoutMs);
     QCOMPARE(hand.questions, QStringList {text(Msg::ConfirmResample)});
     QCOMPARE(cycle->cycleState(), int(DetectionCycle::Sampling));
     QVERIFY(m_records.contains(text(Msg::ResamplingTemplate)));

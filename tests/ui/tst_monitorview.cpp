@@ -14,10 +14,11 @@
 #include "ui/camerawgt_datawidget.h"
 #include "ui/camerawgt_datawidget_title.h"
 #include "ui/camerawgtbox.h"
+#include "ui/cyclestatustext.h"
 #include "ui/dottomdock_describe.h"
 #include "ui/dottomdockwidget.h"
 #include "ui/helpwidget.h"
-#include "ui/iostatuswidget_2.h"
+#include "ui/iostatuswidget.h"
 #include "ui/iowidget_item.h"
 #include "ui/main_menubtnwidget.h"
 #include "ui/menubtnwidget.h"
@@ -39,7 +40,7 @@ namespace {
 constexpr int kTimeoutMs = 10000;
 
 // Lamps lit, inputs then outputs, as two strings of ten digits.
-QString lamps(IOStatusWidget_2 *io, bool outputs)
+QString lamps(IoStatusWidget *io, bool outputs)
 {
     QString digits;
     for (int n = 0; n < IoNames::kCount; ++n)
@@ -102,7 +103,7 @@ void TestMonitorView::dockLampsFollowTheIoWords()
     QVERIFY(QTest::qWaitFor([&] { return fixture.board().linkAlive(); }, kTimeoutMs));
 
     DottomDockWidget dock;
-    IOStatusWidget_2 *io = dock.ioStatus();
+    IoStatusWidget *io = dock.ioStatus();
     io->setPort(&port);
     // The link starts with the clamp and ejector permits withheld (level 0), the other outputs
     // idle at their initial level 1; nothing is on at the inputs.
@@ -222,8 +223,8 @@ void TestMonitorView::followsTheCycle()
     CameraWgt_DataWidget *panel = monitor.cameraBox()->panel(0);
     QCOMPARE(panel->view()->source().channel, &channel);
     QCOMPARE(panel->view()->source().detector, &core.detector());
-    QCOMPARE(panel->normalTitle()->runStatusLabel()->text(), cycle.runStatusText(0));
-    QVERIFY(cycle.runStatusText(0).contains(QStringLiteral("停止中")));
+    QCOMPARE(panel->normalTitle()->runStatusLabel()->text(), cycleStatusText(cycle, 0));
+    QVERIFY(cycleStatusText(cycle, 0).contains(QStringLiteral("停止中")));
     QVERIFY(!monitor.mainMenu()->isRunning());
 
     // The mould detection has no region: the panel says that it checks nothing, until the

@@ -2,8 +2,8 @@
 #include "finger.h"
 #include "recordingcommands.h"
 #include "ui/toolkit/calendarwidget.h"
+#include "ui/toolkit/datetimefield.h"
 #include "ui/toolkit/datetimewidget.h"
-#include "ui/toolkit/editdatetime.h"
 #include "ui/toolkit/fromtimetotime.h"
 #include "ui/toolkit/modifytimewidget.h"
 #include "ui/toolkit/rollingboxy.h"
@@ -79,7 +79,7 @@ void TestPickers::initTestCase()
 
 void TestPickers::cleanup()
 {
-    _EditDateTime::closeOpenPicker();
+    DateTimeField::closeOpenPicker();
     m_window.reset();
 }
 
@@ -192,13 +192,13 @@ void TestPickers::timeFieldOpensPicker()
 {
     m_window = std::make_unique<QWidget>();
     m_window->resize(400, 400);
-    auto *field = new _EditDateTime(_EditDateTime::TimeField, m_window.get());
+    auto *field = new DateTimeField(DateTimeField::TimeField, m_window.get());
     field->setGeometry(20, 20, 150, 30);
     QVERIFY(Finger::showActive(m_window.get()));
 
     // No time held: the picker starts at the current time.
     Finger::tap(field);
-    QPointer<_RollingTime> picker = _EditDateTime::openPicker();
+    QPointer<_RollingTime> picker = DateTimeField::openPicker();
     QVERIFY(picker);
     QVERIFY(picker->isVisible());
     QCOMPARE(picker->time(), kNow.time());
@@ -213,7 +213,7 @@ void TestPickers::timeFieldOpensPicker()
 
     // With a time held, the picker starts there; Cancel keeps the held time.
     Finger::tap(field);
-    picker = _EditDateTime::openPicker();
+    picker = DateTimeField::openPicker();
     QVERIFY(picker);
     QCOMPARE(picker->time(), QTime(13, 7, 9));
     Finger::wheelStep(picker->seconds(), false);
@@ -364,7 +364,7 @@ void TestPickers::timeDialogSendsChosenTime()
     QVERIFY(touchDay(dialog->calendar(), 20));
     QCOMPARE(dialog->dateField()->text(), QStringLiteral("2024-03-20"));
     Finger::tap(dialog->timeField());
-    _RollingTime *picker = _EditDateTime::openPicker();
+    _RollingTime *picker = DateTimeField::openPicker();
     QVERIFY(picker);
     Finger::wheelStep(picker->minutes(), false);
     Finger::tap(picker->confirmButton());

@@ -4,25 +4,27 @@
 
 #include "base/clock.h"
 #include "base/globals.h"
+#include "params/session.h"
+#include "params/systemparameters.h"
+#include "ui/loginbox.h"
 #include "ui/toolkit/calendarwidget.h"
 #include "ui/toolkit/ccomp_dialogframe.h"
 #include "ui/toolkit/checkbox.h"
 #include "ui/toolkit/colorbutton.h"
 #include "ui/toolkit/combobox.h"
 #include "ui/toolkit/custombutton.h"
+#include "ui/toolkit/datetimefield.h"
 #include "ui/toolkit/datetimewidget.h"
 #include "ui/toolkit/edit.h"
 #include "ui/toolkit/editbox.h"
-#include "ui/toolkit/editdatetime.h"
 #include "ui/toolkit/editparam.h"
 #include "ui/toolkit/floatslider.h"
 #include "ui/toolkit/fromtimetotime.h"
-#include "ui/toolkit/inputbox.h"
 #include "ui/toolkit/modifytimewidget.h"
 #include "ui/toolkit/numcharinput.h"
+#include "ui/toolkit/questionbox.h"
 #include "ui/toolkit/rollingtime.h"
 #include "ui/toolkit/slider.h"
-#include "ui/toolkit/tipbox.h"
 #include "ui/toolkit/warnbox.h"
 
 #include <QApplication>
@@ -151,20 +153,22 @@ void renderTextPanel()
 
 void renderBoxes()
 {
-    tipbox question(tipbox::OkCancel);
+    QuestionBox question(QuestionBox::OkCancel);
     question.setMessage(QStringLiteral("确定要删除此参数组？"));
-    save(&question, QStringLiteral("tipbox_okcancel"));
-    tipbox notice(tipbox::OkOnly);
+    save(&question, QStringLiteral("questionbox_okcancel"));
+    QuestionBox notice(QuestionBox::OkOnly);
     notice.setMessage(QStringLiteral("参数组名称为空，请确认输入！"));
-    save(&notice, QStringLiteral("tipbox_ok"));
+    save(&notice, QStringLiteral("questionbox_ok"));
     Warnbox warning;
     warning.setMessage(QStringLiteral("警告：相机丢失，请检查连线！"));
     save(&warning, QStringLiteral("warnbox"));
-    inputbox password(Edit::Numeric);
-    save(&password, QStringLiteral("inputbox"));
+    const SystemParameters parameters;
+    Session session(parameters);
+    LoginBox password(session);
+    save(&password, QStringLiteral("loginbox"));
     password.passwordField()->setText(QStringLiteral("1234"));
     password.accept();
-    save(&password, QStringLiteral("inputbox_refused"));
+    save(&password, QStringLiteral("loginbox_refused"));
 
     CComp_DialogFrame frame(QStringLiteral("系统设置"));
     frame.setStyleSheet(CComp_DialogFrame::darkStyle());

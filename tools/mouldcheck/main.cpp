@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("cannot read %1").arg(images.first()));
 
     CameraRegionSet regions(*camera, VisibleCamera, &parameters);
-    for (int damaged : regions.loadRegions(first.cols, first.rows))
+    for (int damaged : regions.loadRegions(first.cols, first.rows, manager.parameterDatabase()))
         std::fprintf(stderr,
                      "mouldcheck: detection %d: the stored region count is out of "
                      "range; it is judged without regions\n",

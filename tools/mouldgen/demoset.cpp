@@ -1,6 +1,7 @@
 #include "demoset.h"
 
 #include "base/atomicfile.h"
+#include "base/datafolders.h"
 #include "mouldimagegenerator.h"
 
 #include <QDir>
@@ -47,7 +48,8 @@ bool DemoSet::write(const DemoSetOptions &options, QString *error)
     for (int camera = 0; camera < options.cameras; ++camera) {
         MouldImageGenerator generator(options.sizes[camera % options.sizes.size()], options.seed,
                                       camera);
-        const QString device = folder.filePath(QStringLiteral("replay/") + serial(options, camera));
+        const QString device = QDir(folder.filePath(DataFolders::replayFolder()))
+                                       .filePath(serial(options, camera));
         for (const Scene scene : {Scene::Product, Scene::Empty}) {
             const QString sceneName = MouldImageGenerator::sceneName(scene);
             for (const QString &variant : MouldImageGenerator::variants(scene)) {
@@ -63,13 +65,11 @@ bool DemoSet::write(const DemoSetOptions &options, QString *error)
             }
             if (camera >= kTemplateCameras)
                 continue;
-            // Detection 1 judges the product, detection 2 the empty mould.
-            const int detection = scene == Scene::Product ? 1 : 2;
+            // Detection 0 judges the product, detection 1 the empty mould.
+            const int detection = scene == Scene::Product ? 0 : 1;
             for (int slot = 0; slot < options.templates; ++slot) {
-                const QString path = folder.filePath(QStringLiteral("cammer%1%2/template%3.bmp")
-                                                             .arg(camera + 1)
-                                                             .arg(detection)
-                                                             .arg(slot));
+                const QString path =
+                        folder.filePath(DataFolders::templateFile(camera, detection, slot));
                 const cv::Mat image =
                         generator.render(scene, QStringLiteral("good"), kTemplateFrameBase + slot);
                 if (!writeImage(path, image, error))

@@ -2,8 +2,8 @@
 
 #include "base/clock.h"
 #include "ui/toolkit/calendarwidget.h"
-#include "ui/toolkit/editdatetime.h"
-#include "ui/toolkit/tipbox.h"
+#include "ui/toolkit/datetimefield.h"
+#include "ui/toolkit/questionbox.h"
 #include "ui/toolkit/toolkitlook.h"
 
 #include <QFrame>
@@ -44,16 +44,16 @@ DateTimeWidget::DateTimeWidget(QWidget *parent)
                                  "QLabel{color: black;}"));
 
     auto makeField = [this](int kind, const char *placeholder) {
-        auto *field = new _EditDateTime(kind, this);
+        auto *field = new DateTimeField(kind, this);
         field->setPlaceholderText(QObject::tr(placeholder));
         field->setFixedSize(150, 30);
         field->setFont(ToolkitLook::font(13));
         return field;
     };
-    m_fromDateField = makeField(_EditDateTime::DateField, QT_TRANSLATE_NOOP("QObject", "开始日期"));
-    m_fromTimeField = makeField(_EditDateTime::TimeField, QT_TRANSLATE_NOOP("QObject", "开始时间"));
-    m_toDateField = makeField(_EditDateTime::DateField, QT_TRANSLATE_NOOP("QObject", "结束日期"));
-    m_toTimeField = makeField(_EditDateTime::TimeField, QT_TRANSLATE_NOOP("QObject", "结束时间"));
+    m_fromDateField = makeField(DateTimeField::DateField, QT_TRANSLATE_NOOP("QObject", "开始日期"));
+    m_fromTimeField = makeField(DateTimeField::TimeField, QT_TRANSLATE_NOOP("QObject", "开始时间"));
+    m_toDateField = makeField(DateTimeField::DateField, QT_TRANSLATE_NOOP("QObject", "结束日期"));
+    m_toTimeField = makeField(DateTimeField::TimeField, QT_TRANSLATE_NOOP("QObject", "结束时间"));
 
     auto *topBar = new QWidget(this);
     topBar->setObjectName(QStringLiteral("topbar"));
@@ -167,7 +167,7 @@ void DateTimeWidget::clearAll()
     // What is cleared on screen is cleared for the search too.
     m_fromDate = QDate();
     m_toDate = QDate();
-    for (_EditDateTime *field : {m_fromDateField, m_fromTimeField, m_toDateField, m_toTimeField})
+    for (DateTimeField *field : {m_fromDateField, m_fromTimeField, m_toDateField, m_toTimeField})
         field->clearValue();
 }
 
@@ -181,7 +181,8 @@ void DateTimeWidget::setDateTime()
     if (!from.isValid())
         from = now.addDays(-1);
     if (from >= to) {
-        if (tipbox::ask(QObject::tr("日期检索错误!\n是否重新检索"), tipbox::OkCancel, this))
+        if (QuestionBox::ask(QObject::tr("日期检索错误!\n是否重新检索"), QuestionBox::OkCancel,
+                             this))
             return;
         from = now.addDays(-1);
         to = now;
@@ -189,7 +190,7 @@ void DateTimeWidget::setDateTime()
     m_from = from;
     m_to = to;
     emit sendDateTime(from, to);
-    _EditDateTime::closeOpenPicker();
+    DateTimeField::closeOpenPicker();
     accept();
 }
 
@@ -200,7 +201,7 @@ void DateTimeWidget::rejectDialog()
 
 void DateTimeWidget::done(int result)
 {
-    _EditDateTime::closeOpenPicker();
+    DateTimeField::closeOpenPicker();
     if (openRangeDialog() == this)
         openRangeDialog() = nullptr;
     QDialog::done(result);
@@ -208,6 +209,6 @@ void DateTimeWidget::done(int result)
 
 void DateTimeWidget::mousePressEvent(QMouseEvent *event)
 {
-    _EditDateTime::closeOpenPicker();
+    DateTimeField::closeOpenPicker();
     QDialog::mousePressEvent(event);
 }

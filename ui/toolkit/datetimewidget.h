@@ -6,7 +6,7 @@
 
 class CalendarWidget;
 class QPushButton;
-class _EditDateTime;
+class DateTimeField;
 
 // The range dialog, 860 x 540: start and end date and time fields over two calendars, "清空"
 // and "确定" below. A range whose start is not before its end is sent only after the operator
@@ -27,10 +27,10 @@ public:
 
     CalendarWidget *fromCalendar() const { return m_fromCalendar; }
     CalendarWidget *toCalendar() const { return m_toCalendar; }
-    _EditDateTime *fromDateField() const { return m_fromDateField; }
-    _EditDateTime *fromTimeField() const { return m_fromTimeField; }
-    _EditDateTime *toDateField() const { return m_toDateField; }
-    _EditDateTime *toTimeField() const { return m_toTimeField; }
+    DateTimeField *fromDateField() const { return m_fromDateField; }
+    DateTimeField *fromTimeField() const { return m_fromTimeField; }
+    DateTimeField *toDateField() const { return m_toDateField; }
+    DateTimeField *toTimeField() const { return m_toTimeField; }
     QPushButton *clearButton() const { return m_clear; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *closeButton() const { return m_close; }
@@ -59,10 +59,10 @@ private:
     QDateTime m_to;
     CalendarWidget *m_fromCalendar = nullptr;
     CalendarWidget *m_toCalendar = nullptr;
-    _EditDateTime *m_fromDateField = nullptr;
-    _EditDateTime *m_fromTimeField = nullptr;
-    _EditDateTime *m_toDateField = nullptr;
-    _EditDateTime *m_toTimeField = nullptr;
+    DateTimeField *m_fromDateField = nullptr;
+    DateTimeField *m_fromTimeField = nullptr;
+    DateTimeField *m_toDateField = nullptr;
+    DateTimeField *m_toTimeField = nullptr;
     QPushButton *m_clear = nullptr;
     QPushButton *m_confirm = nullptr;
     QPushButton *m_close = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/toolkit/fromtimetotime.h"
 
+#include "ui/toolkit/datetimefield.h"
 #include "ui/toolkit/datetimewidget.h"
-#include "ui/toolkit/editdatetime.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,7 @@ FromTimeToTime::FromTimeToTime(QWidget *parent) : QWidget(parent)
                                  "QLabel{color: black;background-color: transparent;}"));
 
     auto makeField = [this](const char *placeholder) {
-        auto *field = new _EditDateTime(_EditDateTime::Display, this);
+        auto *field = new DateTimeField(DateTimeField::Display, this);
         field->setFixedSize(180, 40);
         field->setAlignment(Qt::AlignCenter);
         field->setEnabled(false);

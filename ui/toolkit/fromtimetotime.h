@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QWidget>
 
-class _EditDateTime;
+class DateTimeField;
 
 // The compact search period of the statistics and chart screens: start and end shown as
 // "yyyy-MM-dd hh:mm:ss"; touching it opens the range dialog below it.
@@ -20,8 +20,8 @@ public:
     QDateTime fromDateTime() const { return m_from; }
     QDateTime toDateTime() const { return m_to; }
 
-    _EditDateTime *fromField() const { return m_fromField; }
-    _EditDateTime *toField() const { return m_toField; }
+    DateTimeField *fromField() const { return m_fromField; }
+    DateTimeField *toField() const { return m_toField; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -29,6 +29,6 @@ protected:
 private:
     QDateTime m_from;
     QDateTime m_to;
-    _EditDateTime *m_fromField = nullptr;
-    _EditDateTime *m_toField = nullptr;
+    DateTimeField *m_fromField = nullptr;
+    DateTimeField *m_toField = nullptr;
 };

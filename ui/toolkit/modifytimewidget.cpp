@@ -2,8 +2,8 @@
 
 #include "base/clock.h"
 #include "ui/toolkit/calendarwidget.h"
-#include "ui/toolkit/editdatetime.h"
-#include "ui/toolkit/tipbox.h"
+#include "ui/toolkit/datetimefield.h"
+#include "ui/toolkit/questionbox.h"
 #include "ui/toolkit/toolkitlook.h"
 
 #include <QHBoxLayout>
@@ -19,13 +19,13 @@ modifyTimeWidget::modifyTimeWidget(QWidget *parent)
                                  "QWidget#dateWgt{background-color: white;border-top: 1px solid "
                                  "black;border-bottom: 1px solid black;}"));
 
-    m_dateField = new _EditDateTime(_EditDateTime::DateField, this);
+    m_dateField = new DateTimeField(DateTimeField::DateField, this);
     m_dateField->setPlaceholderText(QObject::tr("修改日期"));
     m_dateField->setText(m_date.toString(QStringLiteral("yyyy-MM-dd")));
-    m_timeField = new _EditDateTime(_EditDateTime::TimeField, this);
+    m_timeField = new DateTimeField(DateTimeField::TimeField, this);
     m_timeField->setPlaceholderText(QObject::tr("修改时间"));
     m_timeField->addTime(Clock::now().time());
-    for (_EditDateTime *field : {m_dateField, m_timeField})
+    for (DateTimeField *field : {m_dateField, m_timeField})
         field->setFixedSize(135, 30);
     auto *topLayout = new QHBoxLayout;
     topLayout->setContentsMargins(10, 15, 10, 15);
@@ -90,11 +90,11 @@ void modifyTimeWidget::clearAll()
 
 void modifyTimeWidget::acceptDialog()
 {
-    _EditDateTime::closeOpenPicker();
+    DateTimeField::closeOpenPicker();
     const QTime time = QTime::fromString(m_timeField->text(), QStringLiteral("hh:mm:ss"));
     if (!time.isValid()) {
         // A date without a time would set the clock to midnight of that day.
-        tipbox::ask(QObject::tr("请选择时间！"), tipbox::OkOnly, this);
+        QuestionBox::ask(QObject::tr("请选择时间！"), QuestionBox::OkOnly, this);
         return;
     }
     emit sendModifyTime(QDateTime(m_date, time));

@@ -6,7 +6,7 @@
 
 class CalendarWidget;
 class QPushButton;
-class _EditDateTime;
+class DateTimeField;
 
 // The time dialog of the settings screen, 420 x 480: a date field and a time field over one
 // calendar, "清空" and "确定" below. It only picks; setting the clock is its owner's.
@@ -19,8 +19,8 @@ public:
 
     QDate chosenDate() const { return m_date; }
     CalendarWidget *calendar() const { return m_calendar; }
-    _EditDateTime *dateField() const { return m_dateField; }
-    _EditDateTime *timeField() const { return m_timeField; }
+    DateTimeField *dateField() const { return m_dateField; }
+    DateTimeField *timeField() const { return m_timeField; }
     QPushButton *clearButton() const { return m_clear; }
     QPushButton *confirmButton() const { return m_confirm; }
 
@@ -35,8 +35,8 @@ public slots:
 private:
     QDate m_date;
     CalendarWidget *m_calendar = nullptr;
-    _EditDateTime *m_dateField = nullptr;
-    _EditDateTime *m_timeField = nullptr;
+    DateTimeField *m_dateField = nullptr;
+    DateTimeField *m_timeField = nullptr;
     QPushButton *m_clear = nullptr;
     QPushButton *m_confirm = nullptr;
 };

@@ -1,16 +1,16 @@
 #include "ui/toolkit/okcancelbuttons.h"
 
-okbtn::okbtn(QWidget *parent) : QPushButton(QObject::tr("确定"), parent)
+OkButton::OkButton(QWidget *parent) : QPushButton(QObject::tr("确定"), parent)
 {
-    setObjectName(QStringLiteral("okbtn"));
+    setObjectName(QStringLiteral("okButton"));
     setStyleSheet(QStringLiteral("QPushButton{width: 135px;height: 60px;background-color: #2687F2;"
                                  "color: #FFFFFF;font: 24px;border-radius: 4px;opacity: 1;}"));
     resize(135, 60);
 }
 
-cancelbtn::cancelbtn(QWidget *parent) : QPushButton(QObject::tr("取消"), parent)
+CancelButton::CancelButton(QWidget *parent) : QPushButton(QObject::tr("取消"), parent)
 {
-    setObjectName(QStringLiteral("cancelbtn"));
+    setObjectName(QStringLiteral("cancelButton"));
     setStyleSheet(QStringLiteral("QPushButton{width: 135px;height: 60px;background-color: #CCCCCC;"
                                  "color: #F24C3F;font: 24px;border-radius: 4px;opacity: 1;"
                                  "border: 1px solid #999999}"));

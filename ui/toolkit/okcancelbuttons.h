@@ -3,19 +3,19 @@
 #include <QPushButton>
 
 // The OK button of the boxes: "确定", white on blue, 135 x 60.
-class okbtn : public QPushButton
+class OkButton : public QPushButton
 {
     Q_OBJECT
 
 public:
-    explicit okbtn(QWidget *parent = nullptr);
+    explicit OkButton(QWidget *parent = nullptr);
 };
 
 // The Cancel button of the boxes: "取消", red on grey, 135 x 60.
-class cancelbtn : public QPushButton
+class CancelButton : public QPushButton
 {
     Q_OBJECT
 
 public:
-    explicit cancelbtn(QWidget *parent = nullptr);
+    explicit CancelButton(QWidget *parent = nullptr);
 };

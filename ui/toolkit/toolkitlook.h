@@ -26,7 +26,8 @@ QFont pixelFont(int pixelSize);
 // only when asked.
 void ensureResources();
 
-// The frame of tipbox, Warnbox and inputbox: a 60-pixel title bar in "#353D45" over a body in
+// The frame of QuestionBox, Warnbox and the login box: a 60-pixel title bar in "#353D45" over a
+// body in
 // "#262E34", the title in white SimHei 15 at (15, 15). Call from the box's paintEvent.
 void paintBox(QWidget *box, const QString &title);
 

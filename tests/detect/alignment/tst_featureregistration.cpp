@@ -1,5 +1,5 @@
 #include "detect/alignment/featureregistration.h"
-#include "testscenes.h"
+#include "tests/support/testscenes.h"
 
 #include <QScopeGuard>
 #include <QtTest>
@@ -33,6 +33,10 @@ cv::Point2f mapped(const cv::Mat &homography, cv::Point2f point)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(cv::Mat)
+Q_DECLARE_METATYPE(cv::Size)
+Q_DECLARE_METATYPE(cv::Point2f)
 
 class TestFeatureRegistration : public QObject
 {

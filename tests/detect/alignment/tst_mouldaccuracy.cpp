@@ -1,6 +1,6 @@
 #include "detect/alignment/featureregistration.h"
 #include "detect/alignment/targetpositioning.h"
-#include "testscenes.h"
+#include "tests/support/testscenes.h"
 #include "tools/mouldgen/mouldimagegenerator.h"
 
 #include <QtTest>
@@ -95,14 +95,8 @@ void TestMouldAccuracy::correctedFrames()
         const bool good = variant == QLatin1String("good");
         for (int i = 0; i < 2; ++i, ++frame) {
             const Pose &pose = kPoses[frame % std::size(kPoses)];
-            // Turned about the image centre; pixels from beyond the edges mirror the image, as
-            // the camera would see more of the machine.
-            cv::Mat transform = cv::getRotationMatrix2D(cv::Point2f(640, 512), -pose.degrees, 1.0);
-            transform.at<double>(0, 2) += pose.move.x;
-            transform.at<double>(1, 2) += pose.move.y;
-            cv::Mat raw;
-            cv::warpAffine(generator.render(scene, variant, i + 1), raw, transform, kCamera,
-                           cv::INTER_LINEAR, cv::BORDER_REFLECT101);
+            const cv::Mat raw = TestScenes::turnedInView(generator.render(scene, variant, i + 1),
+                                                         pose.degrees, pose.move);
 
             const cv::Mat aligned = align ? registration.alignFrame(raw) : raw;
             const cv::Mat corrected = position ? positioning.correctMotion(aligned) : aligned;

@@ -1,5 +1,5 @@
 #include "detect/alignment/perspectivewarp.h"
-#include "testscenes.h"
+#include "tests/support/testscenes.h"
 
 #include <QtTest>
 
@@ -38,6 +38,8 @@ std::vector<int> samples(int length)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(cv::Mat)
 
 class TestPerspectiveWarp : public QObject
 {

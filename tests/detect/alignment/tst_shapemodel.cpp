@@ -1,6 +1,6 @@
 #include "detect/alignment/shapeedges.h"
 #include "detect/alignment/shapemodel.h"
-#include "testscenes.h"
+#include "tests/support/testscenes.h"
 
 #include <QtTest>
 #include <opencv2/imgproc.hpp>

@@ -1,5 +1,5 @@
 #include "detect/alignment/targetpositioning.h"
-#include "testscenes.h"
+#include "tests/support/testscenes.h"
 
 #include <QtTest>
 
@@ -17,6 +17,10 @@ AlignmentRegion positionRegion(const cv::Rect &rect, int leastMatch = 10)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(cv::Mat)
+Q_DECLARE_METATYPE(cv::Point)
+Q_DECLARE_METATYPE(cv::Rect)
 
 class TestTargetPositioning : public QObject
 {

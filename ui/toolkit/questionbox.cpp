@@ -1,54 +1,54 @@
-#include "ui/toolkit/tipbox.h"
+#include "ui/toolkit/questionbox.h"
 
 #include "ui/toolkit/okcancelbuttons.h"
 #include "ui/toolkit/toolkitlook.h"
 
 #include <QPainter>
 
-tipbox::tipbox(int type, QWidget *parent, int width, int height)
+QuestionBox::QuestionBox(int type, QWidget *parent, int width, int height)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_type(type)
 {
-    setObjectName(QStringLiteral("tipbox"));
+    setObjectName(QStringLiteral("questionBox"));
     setFixedSize(width, height);
     const int buttonY = (height + 240) / 2;
     if (type == OkOnly) {
-        m_ok = new okbtn(this);
+        m_ok = new OkButton(this);
         m_ok->move(width / 2 - 67, buttonY);
     } else if (type == OkCancel) {
-        m_cancel = new cancelbtn(this);
+        m_cancel = new CancelButton(this);
         m_cancel->move((width - 30) / 2 - 135, buttonY);
-        m_ok = new okbtn(this);
+        m_ok = new OkButton(this);
         m_ok->move((width + 30) / 2, buttonY);
-        connect(m_cancel, &QPushButton::clicked, this, &tipbox::rejectDialog);
+        connect(m_cancel, &QPushButton::clicked, this, &QuestionBox::rejectDialog);
     }
     if (m_ok)
-        connect(m_ok, &QPushButton::clicked, this, &tipbox::acceptDialog);
+        connect(m_ok, &QPushButton::clicked, this, &QuestionBox::acceptDialog);
 }
 
-void tipbox::setMessage(const QString &message)
+void QuestionBox::setMessage(const QString &message)
 {
     m_message = message;
     update();
 }
 
-bool tipbox::ask(const QString &text, int type, QWidget *parent)
+bool QuestionBox::ask(const QString &text, int type, QWidget *parent)
 {
-    tipbox box(type, parent);
+    QuestionBox box(type, parent);
     box.setMessage(text);
     return box.exec() == QDialog::Accepted;
 }
 
-void tipbox::acceptDialog()
+void QuestionBox::acceptDialog()
 {
     accept();
 }
 
-void tipbox::rejectDialog()
+void QuestionBox::rejectDialog()
 {
     reject();
 }
 
-void tipbox::paintEvent(QPaintEvent *)
+void QuestionBox::paintEvent(QPaintEvent *)
 {
     ToolkitLook::paintBox(this, QObject::tr("提示"));
     QPainter painter(this);

@@ -1,4 +1,4 @@
-#include "ui/iostatuswidget_2.h"
+#include "ui/iostatuswidget.h"
 
 #include "cycle/controlport.h"
 #include "ui/iowidget_item.h"
@@ -6,7 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-IOStatusWidget_2::IOStatusWidget_2(QWidget *parent) : QWidget(parent)
+IoStatusWidget::IoStatusWidget(QWidget *parent) : QWidget(parent)
 {
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(6, 2, 6, 2);
@@ -29,19 +29,19 @@ IOStatusWidget_2::IOStatusWidget_2(QWidget *parent) : QWidget(parent)
     setNames(IoNames {});
 }
 
-void IOStatusWidget_2::setPort(ControlPort *port)
+void IoStatusWidget::setPort(ControlPort *port)
 {
     if (m_port)
         disconnect(m_port, nullptr, this, nullptr);
     m_port = port;
     if (port) {
-        connect(port, &ControlPort::sigIOChange, this, &IOStatusWidget_2::refresh);
-        connect(port, &ControlPort::sigInputChange, this, &IOStatusWidget_2::refresh);
+        connect(port, &ControlPort::sigIOChange, this, &IoStatusWidget::refresh);
+        connect(port, &ControlPort::sigInputChange, this, &IoStatusWidget::refresh);
     }
     refresh();
 }
 
-void IOStatusWidget_2::setNames(const IoNames &names)
+void IoStatusWidget::setNames(const IoNames &names)
 {
     for (int n = 0; n < IoNames::kCount; ++n) {
         const QString number = QString::number(n + 1);
@@ -52,7 +52,7 @@ void IOStatusWidget_2::setNames(const IoNames &names)
     }
 }
 
-void IOStatusWidget_2::refresh()
+void IoStatusWidget::refresh()
 {
     for (int n = 0; n < IoNames::kCount; ++n) {
         m_inputs[size_t(n)]->setActive(m_port && m_port->isInputActive(n));

@@ -7,14 +7,14 @@ class _RollingTime;
 
 // A date or time field of the pickers. A date field (kind 0) is read-only and filled from a
 // calendar; touching a time field (kind 1) opens the time picker below it; kind 2 only shows.
-class _EditDateTime : public QLineEdit
+class DateTimeField : public QLineEdit
 {
     Q_OBJECT
 
 public:
     enum Kind { DateField = 0, TimeField = 1, Display = 2 };
 
-    explicit _EditDateTime(int kind, QWidget *parent = nullptr);
+    explicit DateTimeField(int kind, QWidget *parent = nullptr);
 
     int kind() const { return m_kind; }
     // The time this field holds; not valid until one was picked or given.

@@ -1,18 +1,12 @@
 #pragma once
 
-#include <QMetaType>
 #include <algorithm>
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-Q_DECLARE_METATYPE(cv::Mat)
-Q_DECLARE_METATYPE(cv::Point)
-Q_DECLARE_METATYPE(cv::Rect)
-Q_DECLARE_METATYPE(cv::Size)
-Q_DECLARE_METATYPE(cv::Point2f)
-
-// Deterministic grey test scenes for the alignment tests.
+// Deterministic grey scenes for the alignment tests and benchmarks, and the moves and turns a
+// camera or a mould makes between the template and a frame.
 namespace TestScenes {
 
 // Blurred discs and boxes of many sizes and greys on a mid-grey ground: edges in every
@@ -47,17 +41,35 @@ inline cv::Mat shifted(const cv::Mat &image, cv::Point shift, int fill)
     return out;
 }
 
-// image turned clockwise on screen by degrees about centre, then moved by shift.
+// image turned clockwise on screen by degrees about centre, then moved by shift, with the
+// given border mode; a constant border takes fill.
 inline cv::Mat turned(const cv::Mat &image, cv::Point2f centre, double degrees, cv::Point2f shift,
-                      int fill)
+                      cv::BorderTypes border, int fill)
 {
     cv::Mat transform = cv::getRotationMatrix2D(centre, -degrees, 1.0);
     transform.at<double>(0, 2) += shift.x;
     transform.at<double>(1, 2) += shift.y;
     cv::Mat out;
-    cv::warpAffine(image, out, transform, image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+    cv::warpAffine(image, out, transform, image.size(), cv::INTER_LINEAR, border,
                    cv::Scalar::all(fill));
     return out;
+}
+
+// image turned clockwise on screen by degrees about centre, then moved by shift; uncovered
+// pixels take fill.
+inline cv::Mat turned(const cv::Mat &image, cv::Point2f centre, double degrees, cv::Point2f shift,
+                      int fill)
+{
+    return turned(image, centre, degrees, shift, cv::BORDER_CONSTANT, fill);
+}
+
+// image turned clockwise on screen by degrees about its middle, then moved by shift. What comes
+// into view from beyond the edges mirrors the image, as the camera would see more of the
+// machine.
+inline cv::Mat turnedInView(const cv::Mat &image, double degrees, cv::Point2f shift)
+{
+    const cv::Point2f middle(image.cols / 2.0f, image.rows / 2.0f);
+    return turned(image, middle, degrees, shift, cv::BORDER_REFLECT101, 0);
 }
 
 // Mean absolute grey difference inside area.

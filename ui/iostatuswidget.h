@@ -11,12 +11,12 @@ class IOWidget_Item;
 
 // The IO strip of the bottom dock: ten input lamps and ten output lamps that follow the IO
 // link's input word and the output word it builds.
-class IOStatusWidget_2 : public QWidget
+class IoStatusWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit IOStatusWidget_2(QWidget *parent = nullptr);
+    explicit IoStatusWidget(QWidget *parent = nullptr);
 
     // The link the lamps follow; without one every lamp is off.
     void setPort(ControlPort *port);

@@ -1,4 +1,4 @@
-#include "ui/toolkit/editdatetime.h"
+#include "ui/toolkit/datetimefield.h"
 
 #include "base/clock.h"
 #include "ui/toolkit/rollingtime.h"
@@ -16,7 +16,7 @@ QPointer<_RollingTime> &picker()
 
 } // namespace
 
-_EditDateTime::_EditDateTime(int kind, QWidget *parent) : QLineEdit(parent), m_kind(kind)
+DateTimeField::DateTimeField(int kind, QWidget *parent) : QLineEdit(parent), m_kind(kind)
 {
     setFont(ToolkitLook::font(10));
     setStyleSheet(QStringLiteral("QLineEdit{background-color: white;border-radius: 4px;"
@@ -27,31 +27,31 @@ _EditDateTime::_EditDateTime(int kind, QWidget *parent) : QLineEdit(parent), m_k
         setReadOnly(true);
 }
 
-void _EditDateTime::clearValue()
+void DateTimeField::clearValue()
 {
     clear();
     m_time = QTime();
 }
 
-_RollingTime *_EditDateTime::openPicker()
+_RollingTime *DateTimeField::openPicker()
 {
     return picker();
 }
 
-void _EditDateTime::closeOpenPicker()
+void DateTimeField::closeOpenPicker()
 {
     if (picker())
         picker()->close();
     picker() = nullptr;
 }
 
-void _EditDateTime::addTime(const QTime &time)
+void DateTimeField::addTime(const QTime &time)
 {
     m_time = time;
     setText(time.toString(QStringLiteral("hh:mm:ss")));
 }
 
-void _EditDateTime::mousePressEvent(QMouseEvent *event)
+void DateTimeField::mousePressEvent(QMouseEvent *event)
 {
     QLineEdit::mousePressEvent(event);
     if (m_kind != TimeField)
@@ -61,7 +61,7 @@ void _EditDateTime::mousePressEvent(QMouseEvent *event)
     timePicker->setAttribute(Qt::WA_DeleteOnClose);
     timePicker->move(mapToGlobal(QPoint(0, height() + 10)));
     timePicker->setWindowModality(Qt::WindowModal);
-    connect(timePicker, &_RollingTime::confirmOnClicked, this, &_EditDateTime::addTime);
+    connect(timePicker, &_RollingTime::confirmOnClicked, this, &DateTimeField::addTime);
     picker() = timePicker;
     timePicker->show();
 }

@@ -1,0 +1,206 @@
+#include "monitor/mouldmonitor.h"
+
+#include "base/datafolders.h"
+#include "base/globals.h"
+#include "base/operatorquestion.h"
+#include "base/panel.h"
+#include "base/systemcommands.h"
+#include "camera/camerachannel.h"
+#include "camera/cameraregistry.h"
+#include "cycle/cameracore.h"
+#include "cycle/controlport.h"
+#include "cycle/detectioncycle.h"
+#include "params/parametermanager.h"
+#include "params/session.h"
+#include "records/alarmimagequeue.h"
+#include "records/cyclecounters.h"
+#include "records/imagearchive.h"
+#include "records/operationrecord.h"
+#include "records/savefialimagethread.h"
+#include "remote/modbusmap.h"
+
+#include <QDir>
+
+MouldMonitor::MouldMonitor(ParameterManager &parameters, OperatorQuestion &questions,
+                           QObject *parent)
+    : QObject(parent), m_manager(parameters), m_questions(questions),
+      m_session(new Session(parameters.live(), this))
+{ }
+
+MouldMonitor::~MouldMonitor()
+{
+    if (m_imageWriter)
+        m_imageWriter->stop();
+}
+
+const SystemParameters &MouldMonitor::parameters() const
+{
+    return m_manager.live();
+}
+
+// The record and the counters are one file each in the data folder, shared by every part of
+// the program that writes or shows them.
+OperationRecord &MouldMonitor::record() const
+{
+    return OperationRecord::instance();
+}
+
+CycleCounters &MouldMonitor::counters() const
+{
+    return CycleCounters::instance();
+}
+
+bool MouldMonitor::build()
+{
+    openRecord();
+    createIoLink();
+    if (!createCameras())
+        return false;
+    createModbusBinding();
+    createImageFolders();
+    startImageWriter();
+    createCycle();
+    record().startDayCheck();
+    connectCycle();
+    return true;
+}
+
+void MouldMonitor::start()
+{
+    m_cycle->start();
+    loadCounters();
+    publishUncheckedDetections();
+    m_modbus->setRunning(true);
+    m_modbus->setParameterGroup(parameters().parameterGroup);
+    m_port->start();
+}
+
+void MouldMonitor::openRecord()
+{
+    OperationRecord &operations = record();
+    operations.setLoginLevelSource([this] { return m_session->level(); });
+    // A restart, a power-off or an export finds the parameter database complete on disk.
+    operations.setDatabaseCloser([this] { m_manager.closeParameterDatabase(); });
+    operations.open();
+}
+
+void MouldMonitor::createIoLink()
+{
+    const SystemParameters &params = parameters();
+    // The link starts with the clamp and ejector permits withheld.
+    m_port = new ControlPort(IoPortSettings::fromPanel(params.ioPort),
+                             IoEncoding::fromParameters(params), this);
+    connect(m_port, &ControlPort::sigPortError, this, &MouldMonitor::sigPortError);
+    connect(m_port, &ControlPort::sigBoardResponding, this, &MouldMonitor::sigBoardResponding);
+}
+
+bool MouldMonitor::createCameras()
+{
+    m_cameras = new CameraRegistry(
+            m_manager.live(),
+            [this](const std::array<QString, kSerialPositions> &table) {
+                return m_manager.saveSerialNumbers(table);
+            },
+            CameraKinds::standard(), cameraKindMask, this);
+    connect(m_cameras, &CameraRegistry::sigRecord, &record(), &OperationRecord::InsertRecord);
+    if (m_cameras->start(m_questions) == CameraStartup::Restart) {
+        // The serial binding was cleared because the cameras changed: start again with them.
+        record().FLushAll();
+        pauseBeforeRestart();
+        SystemCommands::instance().restart();
+        return false;
+    }
+    const QList<CameraChannel *> channels = m_cameras->cameras();
+    for (int camera = 0; camera < channels.size(); ++camera) {
+        CameraChannel *channel = channels.at(camera);
+        channel->applyCameraParameters();
+        channel->startSupervision();
+        auto *core = new CameraCore(camera, channel, parameters(), this);
+        connect(core, &CameraCore::sigRecordLine, &record(), &OperationRecord::InsertRecord);
+        core->loadDetections(m_manager.parameterDatabase());
+        m_cores << core;
+    }
+    return true;
+}
+
+void MouldMonitor::createModbusBinding()
+{
+    m_modbus = new ModbusMap(ModbusServer::Options::fromSettings(), this);
+}
+
+void MouldMonitor::createImageFolders()
+{
+    ImageArchive::createFolders(cameraCount);
+    QDir data;
+    data.mkpath(DataFolders::recordFolder());
+    data.mkpath(DataFolders::statisticsFolder());
+}
+
+void MouldMonitor::startImageWriter()
+{
+    m_imageWriter = new SaveFialImageThread(AlarmImageQueue::instance(), parameters(), this);
+    m_imageWriter->start();
+}
+
+void MouldMonitor::createCycle()
+{
+    m_cycle = new DetectionCycle(*m_port, parameters(), m_cores, this);
+    m_cycle->setQuestion(&m_questions);
+    m_cycle->setSession(m_session);
+}
+
+void MouldMonitor::connectCycle()
+{
+    // A group switch restarts the program: never while an alarm holds the machine.
+    m_modbus->setAlarmActiveSource(
+            [this] { return m_cycle->runStatus() == DetectionCycle::Alarm; });
+    connect(m_cycle, &DetectionCycle::sigRunningChanged, m_modbus, &ModbusMap::setRunning);
+    connect(m_cycle, &DetectionCycle::sigAlarmStopChanged, m_modbus, &ModbusMap::setAlarmStop);
+    connect(m_cycle, &DetectionCycle::sigChecksJudged, this, &MouldMonitor::publishCheck);
+    connect(m_cycle, &DetectionCycle::sigCountersChanged, m_modbus,
+            [this] { m_modbus->updateModbusCounters(cameraCount); });
+    connect(m_cycle, &DetectionCycle::sigNotice, this, &MouldMonitor::sigNotice);
+    connect(m_cycle, &DetectionCycle::sigSaveCameraSerials, m_cameras,
+            [this] { m_cameras->saveCameraSerials(false); });
+}
+
+void MouldMonitor::publishCheck()
+{
+    QVector<ModbusMap::CameraCheck> checks;
+    for (const CameraCore *core : qAsConst(m_cores))
+        checks.append({core->resultOk(), core->imageOk(), core->temperatureOk()});
+    m_modbus->publishCheck(checks);
+}
+
+void MouldMonitor::loadCounters()
+{
+    CycleCounters &count = counters();
+    count.CountRead();
+    // Counts that could not be read are never zeroed in silence.
+    const QString notice = count.loadNotice();
+    if (!notice.isEmpty()) {
+        record().InsertRecord(notice);
+        emit sigNotice(notice, true);
+    }
+    m_modbus->updateModbusCounters(cameraCount);
+}
+
+void MouldMonitor::publishUncheckedDetections()
+{
+    const int unchecked = m_cycle->uncheckedCameras();
+    int enabledCameras = 0;
+    for (int camera = 0; camera < cameraCount && camera < kCameraPositions; ++camera)
+        enabledCameras |= parameters().cameraEnabled[size_t(camera)] ? 1 << camera : 0;
+    // Factory defaults put in after damage hold no regions; once an enabled camera checks
+    // something again, the engineer has set the monitor up anew.
+    if (m_manager.runningOnDefaults() && (enabledCameras & ~unchecked) != 0)
+        m_manager.clearDefaultsMarker();
+    const bool defaults = m_manager.runningOnDefaults();
+    m_modbus->setUncheckedDetections(unchecked, defaults);
+    if (unchecked)
+        qWarning("Detections without regions check nothing: cameras 0x%x", unchecked);
+    if (defaults)
+        emit sigNotice(
+                QObject::tr("参数文件损坏，已恢复出厂默认参数：没有检测区域，模具不受保护。"),
+                true);
+}

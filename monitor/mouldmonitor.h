@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <memory>
+
+class CameraCore;
+class CameraRegistry;
+class ControlPort;
+class CycleCounters;
+class DetectionCycle;
+class ModbusMap;
+class OperationRecord;
+class OperatorQuestion;
+class ParameterManager;
+class SaveFialImageThread;
+class Session;
+struct SystemParameters;
+
+// The monitor without its panel: the IO link, the cameras and their cores, the detection cycle,
+// the alarm-image writer, the operation record, the counters and the Modbus binding, built in
+// their start-up order from the parameters handed in and wired together. The window shows it
+// and adds the screens; a test or a panel-less installation runs it as it is.
+class MouldMonitor : public QObject
+{
+    Q_OBJECT
+
+public:
+    // parameters must be initialised; questions answers what building must ask (the camera
+    // checks).
+    MouldMonitor(ParameterManager &parameters, OperatorQuestion &questions,
+                 QObject *parent = nullptr);
+    ~MouldMonitor() override;
+
+    // Builds everything in the start-up order; nothing runs yet. False when the program is to
+    // restart instead (the cameras changed and their binding was cleared).
+    bool build();
+    // Starts the cycle, then the IO link. Connect whatever follows the cycle before: starting
+    // may bring back an alarm.
+    void start();
+
+    ParameterManager &parameterManager() const { return m_manager; }
+    const SystemParameters &parameters() const;
+    Session &session() const { return *m_session; }
+    OperationRecord &record() const;
+    CycleCounters &counters() const;
+    ControlPort &ioLink() const { return *m_port; }
+    CameraRegistry &cameras() const { return *m_cameras; }
+    const QList<CameraCore *> &cores() const { return m_cores; }
+    DetectionCycle &cycle() const { return *m_cycle; }
+    ModbusMap &modbus() const { return *m_modbus; }
+
+signals:
+    // A notice to show until it is withdrawn (shown false): the cycle's, and at start the
+    // counters' load and the factory defaults put in after damage.
+    void sigNotice(const QString &text, bool shown);
+    // The IO board cannot be reached; goes on until sigBoardResponding(true).
+    void sigPortError(const QString &message);
+    void sigBoardResponding(bool responding);
+
+private:
+    void openRecord();
+    void createIoLink();
+    bool createCameras();
+    void createModbusBinding();
+    void createImageFolders();
+    void startImageWriter();
+    void createCycle();
+    void connectCycle();
+    void loadCounters();
+    // Says in register 3 and in a notice what checks nothing.
+    void publishUncheckedDetections();
+    void publishCheck();
+
+    ParameterManager &m_manager;
+    OperatorQuestion &m_questions;
+    Session *m_session = nullptr;
+    ControlPort *m_port = nullptr;
+    CameraRegistry *m_cameras = nullptr;
+    QList<CameraCore *> m_cores;
+    ModbusMap *m_modbus = nullptr;
+    SaveFialImageThread *m_imageWriter = nullptr;
+    DetectionCycle *m_cycle = nullptr;
+};
