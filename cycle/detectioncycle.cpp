@@ -1349,9 +1349,11 @@ void DetectionCycle::startResample()
 {
     m_runStatus = Normal;
     ResetRun();
-    const bool wasStopped = m_cycleState == Stopped;
-    if (wasStopped)
+    // A resample starts a stopped detection: the host and the lamps see it running.
+    if (m_cycleState == Stopped) {
         startDetect(m_p.cutClampAfterMouldOk && m_p.clampPulse > 0);
+        emit sigRunningChanged(true);
+    }
     m_cycleState = Sampling;
     for (CameraCore *core : qAsConst(m_cameras)) {
         for (int j = 0; j < kDetections; ++j) {
@@ -1363,7 +1365,6 @@ void DetectionCycle::startResample()
     }
     OperationRecord::instance().InsertRecord(text(Msg::ResamplingTemplate));
     emit sigSaveCameraSerials();
-    emit sigResampleStarted(wasStopped);
     emit sigRunStatusChanged();
 }
 

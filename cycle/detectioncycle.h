@@ -131,8 +131,6 @@ signals:
     void sigAlarmStopChanged(int value);
     // Every camera's result, image and temperature flags hold the verdict just made.
     void sigChecksJudged();
-    // A resample started; detectionStarted when it started the stopped detection too.
-    void sigResampleStarted(bool detectionStarted);
     void sigCountersChanged();
     // A cycle started by input (-1: the manual trigger) at startSeconds since the epoch.
     void sigCycleStarted(int input, qint64 startSeconds);

@@ -23,12 +23,6 @@ StatusLamps::StatusLamps(const DetectionCycle &cycle, const SystemParameters &pa
         setStatusLed(Red, 1);
     });
     connect(&cycle, &DetectionCycle::sigRunningChanged, this, &StatusLamps::showRunning);
-    // A resample that starts the stopped detection lights the running lamp and leaves the
-    // stopped one as it was.
-    connect(&cycle, &DetectionCycle::sigResampleStarted, this, [](bool detectionStarted) {
-        if (detectionStarted)
-            setStatusLed(RunningLamp, 1);
-    });
 }
 
 void StatusLamps::showVerdict(bool ok)

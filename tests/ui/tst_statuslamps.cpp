@@ -90,7 +90,7 @@ void TestStatusLamps::lampsFollowTheCycle_data()
                                                                             << "";
     QTest::newRow("a resample that starts the detection lights the running lamp") << false << ""
                                                                                   << "resample"
-                                                                                  << "3:1";
+                                                                                  << "3:1 2:0";
     QTest::newRow("a resample while running leaves the lamps") << false << "start"
                                                                << "resample"
                                                                << "";
