@@ -1,5 +1,11 @@
 #include "boardfixture.h"
 
+#include "base/atomicfile.h"
+#include "camera/replay/replayfolder.h"
+
+#include <QDir>
+#include <QSettings>
+
 bool BoardFixture::open(QString *error, int linkTimeoutMs)
 {
     m_terminal = std::make_unique<PseudoTerminal>();
@@ -13,6 +19,40 @@ bool BoardFixture::open(QString *error, int linkTimeoutMs)
 bool BoardFixture::publish(const QString &linkPath, QString *error)
 {
     return m_terminal->publish(linkPath, error);
+}
+
+bool BoardFixture::installIn(const QString &dataFolder, QString *error)
+{
+    const QDir folder(dataFolder);
+    if (!publish(folder.filePath(QStringLiteral("ttyIO")), error))
+        return false;
+    QSettings panel(folder.filePath(QStringLiteral("panel.ini")), QSettings::IniFormat);
+    panel.setValue(QStringLiteral("ioDevice"), QStringLiteral("./ttyIO"));
+    panel.setValue(QStringLiteral("modbusAddress"), QStringLiteral("127.0.0.1"));
+    panel.setValue(QStringLiteral("modbusPort"), 0);
+    panel.sync();
+    return panel.status() == QSettings::NoError;
+}
+
+std::unique_ptr<MachineSimulator> BoardFixture::quickMachine()
+{
+    MachineTimings timings;
+    timings.injectMs = 1000;
+    timings.closeMs = 600;
+    timings.operatorMs = 0;
+    MachineScenario scenario;
+    // The outputs' initial states of the default parameters.
+    scenario.idleLevels = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    auto machine = std::make_unique<MachineSimulator>(m_board.get(), timings, scenario);
+    MachineSimulator *simulator = machine.get();
+    QObject::connect(simulator, &MachineSimulator::sceneChanged, simulator,
+                     [](const QString &scene, const QString &variant) {
+                         AtomicFile::write(ReplayFolder::sceneFile(),
+                                           (scene + ' ' + variant).toUtf8());
+                     });
+    QObject::connect(simulator, &MachineSimulator::logLine, simulator,
+                     [](const QString &line) { qInfo("machine: %s", qPrintable(line)); });
+    return machine;
 }
 
 void BoardFixture::close()

@@ -2,6 +2,7 @@
 
 #include "cycle/ioportsettings.h"
 #include "tools/mouldsim/boardsimulator.h"
+#include "tools/mouldsim/machinesimulator.h"
 #include "tools/mouldsim/pseudoterminal.h"
 
 #include <memory>
@@ -16,6 +17,13 @@ public:
     QString devicePath() const { return m_terminal->slavePath(); }
     // Publishes the board under a fixed path, as an installation would name its port.
     bool publish(const QString &linkPath, QString *error);
+    // Publishes the board as "ttyIO" in the data folder and writes the folder's "panel.ini" for
+    // a monitor started there: that port, and Modbus on a free loopback port.
+    bool installIn(const QString &dataFolder, QString *error);
+    // The default machine on this board with short injection and closing and no operator of
+    // its own: its scenes show on the replay cameras of the current folder, its story goes with
+    // the test's output. Not started yet.
+    std::unique_ptr<MachineSimulator> quickMachine();
     // The board goes away as if unplugged.
     void close();
 

@@ -2,10 +2,8 @@
 // on a pseudo-terminal, and read by a Modbus host over loopback, as a plant's host reads it.
 
 #include "../cycle/boardfixture.h"
-#include "base/atomicfile.h"
 #include "base/globals.h"
 #include "base/operatorquestion.h"
-#include "camera/replay/replayfolder.h"
 #include "cycle/cameracore.h"
 #include "cycle/detectioncycle.h"
 #include "monitor/mouldmonitor.h"
@@ -83,31 +81,10 @@ void TestMouldMonitor::initTestCase()
     QString error;
     QVERIFY2(DemoScene::write(m_folder.path(), {}, &error), qPrintable(error));
     QVERIFY2(m_board.open(&error, 500), qPrintable(error));
-    QVERIFY2(m_board.publish(m_folder.filePath(QStringLiteral("ttyIO")), &error),
-             qPrintable(error));
-    {
-        QSettings panel(QStringLiteral("panel.ini"), QSettings::IniFormat);
-        panel.setValue(QStringLiteral("ioDevice"), QStringLiteral("./ttyIO"));
-        panel.setValue(QStringLiteral("modbusAddress"), QStringLiteral("127.0.0.1"));
-        panel.setValue(QStringLiteral("modbusPort"), 0);
-    }
+    QVERIFY2(m_board.installIn(m_folder.path(), &error), qPrintable(error));
     QVERIFY(ParameterManager::instance().initialize() == ParameterStatus::Ready);
-
-    // The default machine with short injection and closing; nobody opens the door.
-    MachineTimings timings;
-    timings.injectMs = 1000;
-    timings.closeMs = 600;
-    timings.operatorMs = 0;
-    MachineScenario scenario;
-    // The outputs' initial states of the default parameters.
-    scenario.idleLevels = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-    m_machine = std::make_unique<MachineSimulator>(&m_board.board(), timings, scenario);
-    connect(m_machine.get(), &MachineSimulator::sceneChanged, this,
-            [](const QString &scene, const QString &variant) {
-                AtomicFile::write(ReplayFolder::sceneFile(), (scene + ' ' + variant).toUtf8());
-            });
-    connect(m_machine.get(), &MachineSimulator::logLine, this,
-            [](const QString &line) { qInfo("machine: %s", qPrintable(line)); });
+    // Nobody opens the door.
+    m_machine = m_board.quickMachine();
 
     m_monitor = std::make_unique<MouldMonitor>(ParameterManager::instance(), m_questions);
     QVERIFY(m_monitor->build());

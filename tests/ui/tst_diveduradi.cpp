@@ -47,7 +47,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -250,33 +249,10 @@ void TestDiVeDuradi::initTestCase()
 
     QString error;
     QVERIFY2(m_board.open(&error, 500), qPrintable(error));
-    QVERIFY2(m_board.publish(m_folder.filePath(QStringLiteral("ttyIO")), &error),
-             qPrintable(error));
-    {
-        QSettings panel(QStringLiteral("panel.ini"), QSettings::IniFormat);
-        panel.setValue(QStringLiteral("ioDevice"), QStringLiteral("./ttyIO"));
-        panel.setValue(QStringLiteral("modbusAddress"), QStringLiteral("127.0.0.1"));
-        panel.setValue(QStringLiteral("modbusPort"), 0);
-    }
+    QVERIFY2(m_board.installIn(m_folder.path(), &error), qPrintable(error));
     QVERIFY(ParameterManager::instance().initialize() == ParameterStatus::Ready);
-    // The default machine with shorter injection and closing, which no check watches; the
-    // operator never comes by himself, the tests open the door.
-    MachineTimings timings;
-    timings.injectMs = 1000;
-    timings.closeMs = 600;
-    timings.operatorMs = 0;
-    MachineScenario scenario;
-    // The outputs' initial states of the default parameters.
-    scenario.idleLevels = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-    m_machine = std::make_unique<MachineSimulator>(&m_board.board(), timings, scenario);
-    connect(m_machine.get(), &MachineSimulator::sceneChanged, this,
-            [](const QString &scene, const QString &variant) {
-                AtomicFile::write(ReplayFolder::sceneFile(), (scene + ' ' + variant).toUtf8());
-            });
-
-    // The machine's story goes with the test's output, for a failure to be read against it.
-    connect(m_machine.get(), &MachineSimulator::logLine, this,
-            [](const QString &line) { qInfo("machine: %s", qPrintable(line)); });
+    // The operator never comes by himself: the tests open the door.
+    m_machine = m_board.quickMachine();
     m_monitor = std::make_unique<MouldMonitor>(ParameterManager::instance(), m_questions);
     QVERIFY(m_monitor->build());
     m_window = std::make_unique<DiVeDuradi>(*m_monitor);

@@ -3,6 +3,7 @@
 #include "ui/screen.h"
 #include "ui/screenstack.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -97,8 +98,11 @@ void TestScreenStack::screenOpensOnlyWithItsLevel()
     m_loginAnswer = loginAnswer;
     auto *screen = new TestScreen(required, Screen::NoCycleFlags, true);
     m_stack->addScreen(screen);
+    // A menu command opens it.
+    QPushButton command;
+    m_stack->openOn(&command, &QPushButton::clicked, screen);
     QSignalSpy refused(m_stack.get(), &ScreenStack::sigRefused);
-    m_stack->open(screen);
+    command.click();
     QTRY_VERIFY(m_stack->current() == screen || !refused.isEmpty());
     QCOMPARE(m_stack->current() == screen, opens);
     QCOMPARE(m_prompts, prompts);
