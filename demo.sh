@@ -5,17 +5,26 @@
 # the part the simulator leaves in the mould (third cycle) holds the alarm. Options:
 #   --screenshot FILE         also copy the running monitor's screenshot to FILE
 #   --alarm-screenshot FILE   also copy the alarm view's screenshot to FILE
-# With either option the demo stops once its screenshots are taken.
+#   --area-editor             open the area editor on the replayed mould once the monitor runs
+#   --editor-screenshot FILE  the same, and copy the editor's screenshot (demo/editor.png) to FILE
+# With a screenshot option the demo stops once its screenshots are taken.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 running_copy=""
 alarm_copy=""
+editor_copy=""
+monitor_options=()
 while (($#)); do
   case "$1" in
     --screenshot) running_copy=$(realpath -m "$2"); shift 2 ;;
     --alarm-screenshot) alarm_copy=$(realpath -m "$2"); shift 2 ;;
-    *) echo "usage: ./demo.sh [--screenshot FILE] [--alarm-screenshot FILE]" >&2; exit 2 ;;
+    --area-editor) monitor_options=(--area-editor); shift ;;
+    --editor-screenshot) editor_copy=$(realpath -m "$2"); monitor_options=(--area-editor); shift 2 ;;
+    *)
+      echo "usage: ./demo.sh [--screenshot FILE] [--alarm-screenshot FILE]" \
+        "[--area-editor | --editor-screenshot FILE]" >&2
+      exit 2 ;;
   esac
 done
 
@@ -60,7 +69,7 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-"$root/build/app/mouldmonitor" &
+"$root/build/app/mouldmonitor" "${monitor_options[@]}" &
 monitor_pid=$!
 
 # Waits up to a minute until the machine's log has logged a line with text count times.
@@ -86,7 +95,13 @@ shoot() {
   echo "Screenshot: $root/demo/$1"
 }
 
-if [ -n "$headless$running_copy$alarm_copy" ]; then
+if [ -n "$headless$editor_copy" ] && ((${#monitor_options[@]})); then
+  # The area editor on camera 1's templates, with the region being tuned and the legend.
+  wait_for_machine "mould closing" 1
+  sleep 1
+  shoot editor.png
+  [ -n "$editor_copy" ] && cp "$root/demo/editor.png" "$editor_copy" && exit 0
+elif [ -n "$headless$running_copy$alarm_copy" ]; then
   # Running: two cycles judged OK and the mould closing; the last result is still on show.
   wait_for_machine "mould closing" 2
   sleep 0.5

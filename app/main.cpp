@@ -2,9 +2,11 @@
 #include "app/startup.h"
 #include "app/stopsignals.h"
 #include "base/systemcommands.h"
+#include "ui/diveduradi.h"
 #include "ui/toolkit/boxquestion.h"
 
 #include <QTextStream>
+#include <QTimer>
 #include <cstring>
 
 int main(int argc, char *argv[])
@@ -23,16 +25,21 @@ int main(int argc, char *argv[])
     QString programPath;
     {
         MApplication application(argc, argv);
-        if (QCoreApplication::arguments().size() > 1) {
-            QTextStream(stderr) << "usage: mouldmonitor [--version]\n";
+        const QStringList options = QCoreApplication::arguments().mid(1);
+        // --area-editor opens the area editor once the monitor runs, for demonstrations.
+        const bool areaEditor = options == QStringList {QStringLiteral("--area-editor")};
+        if (!options.isEmpty() && !areaEditor) {
+            QTextStream(stderr) << "usage: mouldmonitor [--version | --area-editor]\n";
             return 2;
         }
         programPath = QCoreApplication::applicationFilePath();
         BoxQuestion questions;
         Startup startup(questions);
-        if (startup.run())
+        if (startup.run()) {
+            if (areaEditor)
+                QTimer::singleShot(0, startup.window(), &DiVeDuradi::SlotAdjustArea);
             exitCode = MApplication::exec();
-        else if (StopSignals::requested())
+        } else if (StopSignals::requested())
             exitCode = 0;
         else if (!SystemCommands::restartRequested())
             exitCode = 1;

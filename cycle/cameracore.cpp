@@ -1,5 +1,6 @@
 #include "cycle/cameracore.h"
 
+#include "base/messagecatalogue.h"
 #include "camera/camerachannel.h"
 #include "cycle/cameraalignment.h"
 #include "cycle/framecorrection.h"
@@ -16,8 +17,10 @@ CameraCore::CameraCore(int camera, CameraChannel *channel, const SystemParameter
 {
     CameraInterface *device = channel->camera();
     m_regions = std::make_unique<CameraRegionSet>(camera, device->cameraType(), &parameters);
+    m_storedRegions = std::make_unique<CameraRegionSet>(camera, device->cameraType(), &parameters);
     const QSize size = device->imageSize();
     m_regions->setImageSize(size.width(), size.height());
+    m_storedRegions->setImageSize(size.width(), size.height());
     m_detector = std::make_unique<CameraDetector>(*m_regions, m_templates, device->cameraType(),
                                                   &parameters);
     connect(m_detector.get(), &CameraDetector::sigRecordLine, this, &CameraCore::sigRecordLine);
@@ -48,16 +51,52 @@ const cv::Mat &CameraCore::frame() const
 
 void CameraCore::loadDetections(QSqlDatabase parameterDatabase)
 {
-    CameraInterface *device = m_channel->camera();
-    const QSize size = device->imageSize();
+    const QSize size = m_channel->camera()->imageSize();
     m_regions->loadRegions(size.width(), size.height(), parameterDatabase);
     m_regions->loadIgnoreMasks(kDetections);
+    m_storedRegions->assignFrom(*m_regions);
+    for (int j = 0; j < kDetections; ++j)
+        loadTemplates(j);
+    prepareEnabledDetections();
+}
+
+void CameraCore::loadTemplates(int detection)
+{
+    CameraInterface *device = m_channel->camera();
+    const QSize size = device->imageSize();
+    m_templates[size_t(detection)].load(m_camera, detection, size.width(), size.height(),
+                                        device->colorMode(), qMax(1, m_parameters.maxTemplates));
+}
+
+void CameraCore::prepareEnabledDetections()
+{
     for (int j = 0; j < kDetections; ++j) {
-        m_templates[size_t(j)].load(m_camera, j, size.width(), size.height(), device->colorMode(),
-                                    qMax(1, m_parameters.maxTemplates));
         if (m_parameters.detectionEnabled[size_t(j)])
             prepareDetection(j);
     }
+}
+
+bool CameraCore::regionsEdited() const
+{
+    return !m_regions->sameAs(*m_storedRegions);
+}
+
+void CameraCore::restoreRegions()
+{
+    m_regions->assignFrom(*m_storedRegions);
+    prepareEnabledDetections();
+}
+
+bool CameraCore::saveRegions(QSqlDatabase parameterDatabase, QString *error)
+{
+    // Detections that share their parameters judge the partner detection with the same regions.
+    if (m_parameters.syncMouldWithProduct)
+        m_regions->copyDetectionRegions();
+    if (!m_regions->saveRegions(parameterDatabase, error))
+        return false;
+    m_storedRegions->assignFrom(*m_regions);
+    prepareEnabledDetections();
+    return true;
 }
 
 void CameraCore::prepareDetection(int detection)
@@ -135,6 +174,35 @@ void CameraCore::clearTemplates(int detection)
     for (int slot = 1; slot < templates.slotCount(); ++slot)
         templates.remove(slot);
     ImageArchive::deleteTemplates(m_camera, detection);
+}
+
+int CameraCore::addTemplate(int detection, const cv::Mat &frame, QString *error)
+{
+    TemplateSet &templates = m_templates.at(size_t(detection));
+    const int slot = ImageArchive::nextTemplateIndex(m_camera, detection, templates.slotCount());
+    if (slot < 0) {
+        if (error)
+            *error = text(Msg::MaxTemplateNumberIsOne);
+        return -1;
+    }
+    if (!templates.store(slot, frame, error))
+        return -1;
+    prepareDetection(detection);
+    return slot;
+}
+
+bool CameraCore::deleteTemplate(int detection, int slot)
+{
+    if (!m_templates.at(size_t(detection)).remove(slot))
+        return false;
+    prepareDetection(detection);
+    return true;
+}
+
+void CameraCore::reloadTemplates(int detection)
+{
+    loadTemplates(detection);
+    prepareDetection(detection);
 }
 
 bool CameraCore::saveReTrainImage(int detection)

@@ -38,10 +38,22 @@ public:
     const cv::Mat &frame() const;
 
     // Reads the regions of the camera's table in the parameter database and the templates of
-    // every detection, and prepares the models of the enabled ones.
+    // every detection, and prepares the models of the enabled ones. The regions read become
+    // both the working and the stored copy.
     void loadDetections(QSqlDatabase parameterDatabase);
     void prepareDetection(int detection);
+    // The working copy: what the area editor changes and the cycle judges with.
     CameraRegionSet &regions() { return *m_regions; }
+    // The copy that matches the parameter database.
+    const CameraRegionSet &storedRegions() const { return *m_storedRegions; }
+    // The working copy holds edits that are not stored.
+    bool regionsEdited() const;
+    // Drops the edits: the working copy becomes the stored one again.
+    void restoreRegions();
+    // Stores the working copy (with the partner detections' regions copied first when the
+    // detections share their parameters) in one transaction. Only once it is stored does it
+    // become the stored copy; on failure the stored copy and the database stay as they were.
+    bool saveRegions(QSqlDatabase parameterDatabase, QString *error = nullptr);
     CameraDetector &detector() { return *m_detector; }
     const CameraDetector::TemplateSets &templates() const { return m_templates; }
 
@@ -74,6 +86,14 @@ public:
     // Relearning: deletes every template file of the detection and frees every slot but 0,
     // which the next sample replaces.
     void clearTemplates(int detection);
+    // Stores frame as a further template of the detection: in the first free slot, else in
+    // place of the oldest one but the first. Returns the slot, or -1 when the detection holds
+    // a single template or the frame cannot be stored.
+    int addTemplate(int detection, const cv::Mat &frame, QString *error = nullptr);
+    // Frees a slot and deletes its file; the first template is only replaced by relearning.
+    bool deleteTemplate(int detection, int slot);
+    // Reads the detection's template files again.
+    void reloadTemplates(int detection);
     // Stores the newest frame of the detection as its template in slot 0.
     bool saveReTrainImage(int detection);
     // Puts the detection's judged frame into the image writer's hand-over area, not yet pending.
@@ -92,10 +112,15 @@ signals:
     void sigDetectionJudged(const DetectionReport &report);
 
 private:
+    void prepareEnabledDetections();
+    // Reads the detection's template files into its slots.
+    void loadTemplates(int detection);
+
     const int m_camera;
     CameraChannel *const m_channel;
     const SystemParameters &m_parameters;
     std::unique_ptr<CameraRegionSet> m_regions;
+    std::unique_ptr<CameraRegionSet> m_storedRegions;
     CameraDetector::TemplateSets m_templates;
     std::unique_ptr<CameraDetector> m_detector;
     std::unique_ptr<FrameAligner> m_ownAligner;

@@ -1119,17 +1119,60 @@ void DetectionCycle::clearAlarm(int d)
     m_runStatus = Normal;
     ResetRun();
     m_cycleState = Running;
-    if (m_p.detectionMode == Standard && d == 0 && !m_p.semiAuto) {
+    const bool toMould = m_p.detectionMode == Standard && d == 0 && !m_p.semiAuto;
+    if (toMould) {
         m_recheckRequest = SafetyDoor;
         m_forcedDetection = 1;
     }
+    Msg::Entry method = Msg::Redetected;
+    switch (m_clearMethod) {
+    case ClearMethod::DontDetect:
+        method = Msg::DontDetect;
+        break;
+    case ClearMethod::AddedTemplate:
+        method = Msg::AddAsTemplate;
+        break;
+    case ClearMethod::Redetected:
+        method = toMould ? Msg::RedetectSwitchToMould : Msg::Redetected;
+        break;
+    }
+    OperationRecord::instance().InsertRecord(text(Msg::AlarmClearMethod) + QLatin1Char(' ')
+                                             + text(method));
     emit sigAlarmCleared();
     emit sigRunStatusChanged();
 }
 
 void DetectionCycle::ReCheck()
 {
+    recheck(ClearMethod::Redetected);
+}
+
+void DetectionCycle::skipCamera(int camera)
+{
+    if (m_runStatus != Alarm || camera < -1 || camera >= m_cameras.size())
+        return;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        if (camera == -1 || c == camera)
+            m_cameras[c]->detectionPassed[size_t(m_currentDetection)] = true;
+    }
+    OperationRecord::instance().InsertRecord(camera == -1
+                                                     ? text(Msg::AllCamerasSkipMould)
+                                                     : text(Msg::CameraSkipsMould).arg(camera + 1));
+    recheck(ClearMethod::DontDetect);
+}
+
+void DetectionCycle::templateLearned(int camera)
+{
+    if (m_runStatus != Alarm || camera < 0 || camera >= m_cameras.size())
+        return;
+    OperationRecord::instance().InsertRecord(text(Msg::CameraAddedTemplate).arg(camera + 1));
+    recheck(ClearMethod::AddedTemplate);
+}
+
+void DetectionCycle::recheck(ClearMethod method)
+{
     const SystemParameters &p = m_p;
+    m_clearMethod = method;
     ResetRun();
     const int d = pairIndex(m_currentDetection);
     m_pendingCameras[size_t(d)] = 0;
@@ -1151,6 +1194,7 @@ void DetectionCycle::ReCheck()
     for (int c : qAsConst(rerun))
         RunAlgorithm(c, m_currentDetection);
     CheckNG(true);
+    m_clearMethod = ClearMethod::Redetected;
     emit sigRecheckDone(m_currentDetection, m_runStatus == Alarm);
 }
 
@@ -1329,7 +1373,8 @@ void DetectionCycle::SlotManualTrig(int detection)
 
 void DetectionCycle::SlotReTrain()
 {
-    if (!commandsAccepted() || m_commandPending)
+    // During an alarm the templates stay as the alarm found them: nobody is even asked.
+    if (!commandsAccepted() || m_commandPending || m_runStatus == Alarm)
         return;
     m_commandPending = true;
     requestLogin(false, [this](bool granted) {

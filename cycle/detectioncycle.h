@@ -104,6 +104,15 @@ public slots:
     void CheckNG(bool isClearNG);
     // The area editor's re-check (also run by the safety door during an alarm).
     void ReCheck();
+    // The operator's decisions on an alarm in the area editor; each does nothing unless the
+    // alarm is on. The caller has applied the password rule: the re-check that follows releases
+    // the permits when its verdict passes.
+    // "Don't detect this mould": the current detection of the camera (-1: of every camera)
+    // counts as passed for this mould, then the re-check runs.
+    void skipCamera(int camera);
+    // The camera's live frame was added as a template (CameraCore::addTemplate); the re-check
+    // runs.
+    void templateLearned(int camera);
     void InCheck();
     void TimerCheckInput(int input);
     void TimerShow();
@@ -160,6 +169,8 @@ signals:
 
 private:
     enum class Startup { WaitingForBoard, WaitingForFrames, Done };
+    // How the operator cleared an alarm, for the record.
+    enum class ClearMethod { Redetected, DontDetect, AddedTemplate };
 
     void endStep();
     // StartDetect, the permits asked for withheld in the same commit.
@@ -209,6 +220,8 @@ private:
     void enterAlarm(int d, const QList<int> &ngCameras, const QString &record);
     QString cameraListLine(const QList<int> &cameras) const;
     void clearAlarm(int d);
+    // The re-check; method names what clears the alarm when its verdict passes.
+    void recheck(ClearMethod method);
     void showResult(bool ok);
     void countResult(int d, bool ok, bool isClearNG);
     // An NG of pair index d that the ejector pulse or the OK and NG pulses answer instead of
@@ -245,6 +258,7 @@ private:
     std::array<double, kDetections> m_remainingDelay {};
     std::array<int, kDetections> m_redetectLeft {};
     bool m_redetectPending = false;
+    ClearMethod m_clearMethod = ClearMethod::Redetected;
     int m_recheckRequest = -1;
     int m_forcedDetection = -1;
     // Detection asked for by the manual trigger; -1 none.

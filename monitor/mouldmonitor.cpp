@@ -2,6 +2,7 @@
 
 #include "base/datafolders.h"
 #include "base/globals.h"
+#include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "base/panel.h"
 #include "base/systemcommands.h"
@@ -10,6 +11,7 @@
 #include "cycle/cameracore.h"
 #include "cycle/controlport.h"
 #include "cycle/detectioncycle.h"
+#include "detect/regionchangelog.h"
 #include "params/parametermanager.h"
 #include "params/session.h"
 #include "records/alarmimagequeue.h"
@@ -20,6 +22,7 @@
 #include "remote/modbusmap.h"
 
 #include <QDir>
+#include <algorithm>
 
 MouldMonitor::MouldMonitor(ParameterManager &parameters, OperatorQuestion &questions,
                            QObject *parent)
@@ -185,6 +188,48 @@ void MouldMonitor::loadCounters()
     m_modbus->updateModbusCounters(cameraCount);
 }
 
+bool MouldMonitor::regionsEdited() const
+{
+    return std::any_of(m_cores.cbegin(), m_cores.cend(),
+                       [](const CameraCore *core) { return core->regionsEdited(); });
+}
+
+bool MouldMonitor::storeEditedRegions(QString *error)
+{
+    bool stored = true;
+    for (CameraCore *core : qAsConst(m_cores)) {
+        if (!core->regionsEdited())
+            continue;
+        // The change log compares with the stored copy, which saving replaces.
+        QStringList log;
+        for (int j = 0; j < detectionCount && j < kDetections; ++j) {
+            const QString prefix = text(Msg::DetectionOfCamera)
+                                           .arg(core->camera() + 1)
+                                           .arg(m_cycle->detectionName(j));
+            log << RegionChangeLog::lines(core->storedRegions(), core->regions(), j, prefix);
+        }
+        if (!core->saveRegions(m_manager.parameterDatabase(), error)) {
+            stored = false;
+            break;
+        }
+        for (const QString &line : qAsConst(log))
+            record().InsertRecord(line);
+    }
+    // The plant's regions are what a damaged database must be restored with.
+    m_manager.keepGoodCopy();
+    publishUncheckedDetections();
+    emit sigRegionsStored();
+    return stored;
+}
+
+void MouldMonitor::restoreRegions()
+{
+    for (CameraCore *core : qAsConst(m_cores)) {
+        if (core->regionsEdited())
+            core->restoreRegions();
+    }
+}
+
 void MouldMonitor::publishUncheckedDetections()
 {
     const int unchecked = m_cycle->uncheckedCameras();
@@ -199,8 +244,7 @@ void MouldMonitor::publishUncheckedDetections()
     m_modbus->setUncheckedDetections(unchecked, defaults);
     if (unchecked)
         qWarning("Detections without regions check nothing: cameras 0x%x", unchecked);
-    if (defaults)
-        emit sigNotice(
-                QObject::tr("参数文件损坏，已恢复出厂默认参数：没有检测区域，模具不受保护。"),
-                true);
+    // Also after the area editor stored regions: the notice goes once the regions are back.
+    emit sigNotice(QObject::tr("参数文件损坏，已恢复出厂默认参数：没有检测区域，模具不受保护。"),
+                   defaults);
 }

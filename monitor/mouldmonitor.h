@@ -49,6 +49,18 @@ public:
     const QList<CameraCore *> &cores() const { return m_cores; }
     DetectionCycle &cycle() const { return *m_cycle; }
     ModbusMap &modbus() const { return *m_modbus; }
+    // How the monitor asks the operator; the screens ask the same way.
+    OperatorQuestion &questions() const { return m_questions; }
+
+    // The area editor changes each camera's working regions, which the cycle judges with at
+    // once; these keep the stored copy in step with them.
+    bool regionsEdited() const;
+    // Writes the regions of every edited camera, each camera in one transaction, and records
+    // line by line what changed. Stops at the first camera that cannot be written (error says
+    // why): its edits stay in memory and unsaved, the cameras before it are stored.
+    bool storeEditedRegions(QString *error = nullptr);
+    // Puts every camera's stored regions back in place of its edits.
+    void restoreRegions();
 
 signals:
     // A notice to show until it is withdrawn (shown false): the cycle's, and at start the
@@ -57,6 +69,8 @@ signals:
     // The IO board cannot be reached; goes on until sigBoardResponding(true).
     void sigPortError(const QString &message);
     void sigBoardResponding(bool responding);
+    // Stored regions changed: what checks nothing may have changed with them.
+    void sigRegionsStored();
 
 private:
     void openRecord();

@@ -864,6 +864,14 @@ See the advanced parameters</translation>
         <translation>Add As Temp</translation>
     </message>
     <message>
+        <source>删除其余模板</source>
+        <translation>Del Other Temps</translation>
+    </message>
+    <message>
+        <source>图片浏览</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
         <source>实时↔模板</source>
         <translation>Live↔Temp</translation>
     </message>

@@ -60,9 +60,10 @@ CameraWgt_DataWidget::CameraWgt_DataWidget(int camera, int cameraCount, QWidget 
             QStringLiteral("QPushButton { background: rgba(38, 46, 52, 180); border: none; }"
                            "QPushButton:pressed { background: #FFC107; }"));
     connect(m_hideButton, &QPushButton::clicked, this, [this] {
-        m_report->setVisible(!m_report->isVisible());
-        m_hideButton->setIcon(QIcon(m_report->isVisible() ? QStringLiteral(":/hide.png")
-                                                          : QStringLiteral(":/show.png")));
+        m_tableHidden = !m_tableHidden;
+        m_report->setVisible(!m_tableHidden);
+        m_hideButton->setIcon(
+                QIcon(m_tableHidden ? QStringLiteral(":/show.png") : QStringLiteral(":/hide.png")));
     });
 
     auto choose = [this](int index) {
@@ -95,6 +96,8 @@ void CameraWgt_DataWidget::setDisplayMode(int mode)
     const bool monitoring = mode == 0 || mode == 1;
     m_titles->setCurrentIndex(monitoring ? 0 : 1);
     m_hideButton->setVisible(monitoring);
+    // Regions are drawn on the whole image; the verdicts stay beside the alarm review.
+    m_report->setVisible(mode != 3 && !m_tableHidden);
     m_view->setDisplayMode(mode);
 }
 

@@ -65,4 +65,6 @@ private:
     QBoxLayout *m_body;
     QPushButton *m_hideButton;
     bool m_tableBelow = false;
+    // The operator folded the report table away.
+    bool m_tableHidden = false;
 };

@@ -1,7 +1,5 @@
 #include "ui/camerawgt_datawidget_title.h"
 
-#include "base/messagecatalogue.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -101,7 +99,7 @@ CameraWgt_DataWidget_Title_SetROI::CameraWgt_DataWidget_Title_SetROI(int camera,
     row()->addWidget(m_template, 1);
 }
 
-void CameraWgt_DataWidget_Title_SetROI::setTemplateText(int current, int count, const QString &time)
+void CameraWgt_DataWidget_Title_SetROI::setStatusText(const QString &text)
 {
-    m_template->setText(::text(Msg::TemplateStatus).arg(current + 1).arg(count).arg(time));
+    m_template->setText(text);
 }

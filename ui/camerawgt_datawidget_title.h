@@ -68,8 +68,9 @@ class CameraWgt_DataWidget_Title_SetROI : public CameraWgt_DataWidget_Title
 public:
     CameraWgt_DataWidget_Title_SetROI(int camera, int cameraCount, QWidget *parent = nullptr);
 
-    // current counts from 0; time is the template's time stamp.
-    void setTemplateText(int current, int count, const QString &time);
+    // What the area editor shows on this camera: the template on view, the recent NG picture
+    // or the record, or the live picture.
+    void setStatusText(const QString &text);
     QLabel *templateLabel() const { return m_template; }
 
 private:

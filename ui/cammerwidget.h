@@ -2,21 +2,27 @@
 
 #include <QImage>
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 class CameraChannel;
 class CameraDetector;
 class CameraRegionSet;
+class ColorButton;
+class OperatorQuestion;
+class RegionPanel;
 
 // Where a camera view takes what it shows. The view owns none of it: the channel delivers the
 // live frame, the region set the outlines, the detector the per-region verdicts, alarm pixels
-// and rectangles. resultOk is the camera's last verdict; without it the detector's is used.
+// and rectangles. resultOk is the camera's last verdict; without it the detector's is used. The
+// area editor changes the regions and asks the detector for previews through the same pointers.
 struct CameraViewSource
 {
     CameraChannel *channel = nullptr;
-    const CameraRegionSet *regions = nullptr;
-    const CameraDetector *detector = nullptr;
+    CameraRegionSet *regions = nullptr;
+    CameraDetector *detector = nullptr;
     std::function<bool()> resultOk;
 
     bool cameraResultOk() const;
@@ -26,12 +32,36 @@ struct CameraViewSource
 // the detection on view with their labels, the alarm rectangles of NG regions, the blinking
 // alarm pixels in alarm review and the measured point of temperature regions. Zoom and drag
 // apply to still images of a single camera.
+//
+// In the area editor the view also shows the editor's still pictures, and on the templates it is
+// where the operator draws regions with a finger, selects, moves and resizes them and tunes the
+// selected one on its parameter panel. Touches are taken in image pixels (the view's scale and
+// zoom undone), so a region lands where the finger was whatever the view's size.
 class CammerWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int kBlinkIntervalMs = 1000;
+    // A tapped polygon or a gesture holds at most this many points.
+    static constexpr int kMaxPolygonPoints = 8095;
+    // Temperature cameras measure polygons of at most this many vertices.
+    static constexpr int kMaxTemperatureVertices = 10;
+    static constexpr int kMinPolygonVertices = 3;
+    static constexpr int kMinGesturePoints = 6;
+    // Finger jitter below this many image pixels does not move or resize a region.
+    static constexpr int kMinMove = 3;
+
+    // The area editor's image source on this view; -1 outside the editor (monitoring).
+    enum ImageSource {
+        NoSource = -1,
+        TemplateSource = 0,
+        LiveSource = 1,
+        RecentNgSource = 2,
+        OkRecordSource = 3,
+        NgRecordSource = 4
+    };
+    enum Tool { NoTool = 0, RectangleTool = 1, PolygonTool = 2, CircleTool = 4 };
 
     explicit CammerWidget(int camera, QWidget *parent = nullptr);
 
@@ -65,25 +95,139 @@ public:
     // The display buffer of the last repaint, in image pixels (for tests and screenshots).
     const QImage &displayImage() const { return m_display; }
 
+    // A change of source drops the selection, the armed copy and the drawing tool.
+    void setImageSource(int source);
+    int imageSource() const { return m_imageSource; }
+    // The still picture shown for the template, recent-NG and record sources (the editor picks
+    // it). Templates are painted with the overlays like the live picture; recent NG and records
+    // without.
+    void setStillImage(const QImage &image);
+    // The next drag draws a rectangle or a ring, taps add polygon vertices, or with gesture a
+    // drag draws a polygon point by point. A shape in progress is dropped.
+    void setTool(int tool, bool gesture = false);
+    int tool() const { return m_tool; }
+    bool isGesture() const { return m_gesture; }
+    // Regions can be drawn, selected and changed (templates source, a single camera on view).
+    void setEditing(bool editing);
+    bool isEditing() const { return m_editing; }
+    // Asks before a copy is placed; without one the copy is placed at once.
+    void setQuestion(OperatorQuestion *question) { m_question = question; }
+    // The next press on the image asks "确定要复制选中区域？" and places the copy there.
+    void armCopy(bool armed) { m_copyArmed = armed; }
+    bool isCopyArmed() const { return m_copyArmed; }
+
+    // -1 for none; the previously selected region is what a copy takes when none is selected.
+    int selectedRegion() const;
+    void selectRegion(int index);
+    void clearSelection() { selectRegion(-1); }
+    int previousRegion() const { return m_previous; }
+    // 0 settings shown, 1 settings hidden, 2 settings hidden and every region drawn.
+    int moveMode() const { return m_moveMode; }
+    // The point of the selected shape the step buttons move: for rectangles the top-left and
+    // bottom-right corner, for rings centre, outer and inner radius, for polygons the vertices.
+    int controlPoint() const { return m_controlPoint; }
+    // The points of the polygon or gesture being drawn, in image pixels.
+    const QVector<QPoint> &drawnPoints() const { return m_points; }
+
+    RegionPanel *regionPanel() const { return m_panel; }
+    // The four move buttons (up, down, left, right), then the move-mode button.
+    ColorButton *moveButton(int index) const { return m_moveButtons.at(size_t(index)); }
+
 signals:
     void click(int camera);
+    // A limit refused an action: the editor shows the warning box.
+    void sigRefused(const QString &text);
+    // A region was added, moved, resized, retuned or its function changed.
+    void sigRegionsChanged();
+    void sigSelectionChanged(int index);
+    // The tapped polygon was ended (saved or dropped): the menu relabels its button.
+    void sigPolygonEnded();
 
 public slots:
     void TimerShowAlarm();
 
+    void SlotChangeFunc();
+    void SlotChangeParaShow();
+    void SlotChangeObject();
+    void SlotNextROI();
+    // entry of the output list "N1", "N2", "N4" ... "N9".
+    void SlotOutN(int entry);
+    // The four step buttons: a ring's radius by +10, +1, -1, -10, otherwise the control point
+    // one pixel up, left, down, right.
+    void SlotAdd10();
+    void SlotAdd1();
+    void SlotSub1();
+    void SlotSub10();
+    // Changes the chosen radius of the selected ring by step pixels (10, 1, -1 or -10).
+    void SlotSize(int step);
+    void SlotMove(int dx, int dy);
+    void SlotMoveT();
+    void SlotMoveB();
+    void SlotMoveL();
+    void SlotMoveR();
+    void SlotMoveAll();
+    void SlotMinWH(int value);
+    void SlotSensitivity(int value);
+    void SlotArea(int value);
+    // Copies the selected (else the previously selected, else the last) region centred on
+    // imagePoint; refused when the detection is full.
+    void SlotCopyArea(QPoint imagePoint);
+    // Adds the rectangle or ring being dragged.
+    void SaveNewROI();
+    // Ends the polygon or gesture being drawn: added, or dropped when it has too few points.
+    void SavePolygon();
+    // Copies the edited detections to their partners when the detections share parameters.
+    void CopyPara();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    enum Drag { NoDrag, DrawDrag, GestureDrag, MoveDrag, ResizeDrag };
+
+    bool isStillSource() const;
+    bool isTemplateView() const { return m_imageSource == TemplateSource; }
+    bool isEditable() const;
     bool regionsVisible() const;
+    bool regionShown(int index) const;
+    QSize imageSize() const;
+    QPoint imagePoint(const QPointF &viewPoint) const;
+
     void buildDisplayImage();
     void markAlarmPixels();
+    void markIgnorePixels();
+    void markPreviewPixels();
     void paintRegions(QPainter &painter, double sx, double sy) const;
+    void paintSelectedLabel(QPainter &painter) const;
+    void paintSizeGuide(QPainter &painter, double sx, double sy) const;
+    void paintDrawing(QPainter &painter, double sx, double sy) const;
+    void paintLegend(QPainter &painter) const;
     QColor regionPen(int index) const;
     QString regionLabel(int index, int regionCount) const;
+
+    bool pressEdit(const QPoint &at);
+    void moveEdit(const QPoint &at);
+    void releaseEdit();
+    void askCopy(const QPoint &at);
+    void addVertex(const QPoint &at);
+    void dropDrawing();
+    int regionAt(const QPoint &at) const;
+    void resizeBy(const QPoint &to);
+    void refuseFull();
+    void regionsEdited();
+
+    int controlPart() const;
+    bool isRadiusPoint() const;
+    void nudgeSelected(int direction);
+    void writeSlider(int slider, int value);
+    void updatePreview();
+    void updatePanel();
+    void placePanel();
 
     const int m_camera;
     CameraViewSource m_source;
@@ -104,4 +248,33 @@ private:
     QPoint m_lastMove;
     bool m_dragged = false;
     bool m_zoomEnabled = false;
+
+    int m_imageSource = NoSource;
+    QImage m_still;
+    int m_tool = NoTool;
+    bool m_gesture = false;
+    bool m_editing = false;
+    OperatorQuestion *m_question = nullptr;
+    bool m_copyArmed = false;
+
+    int m_selected = -1;
+    int m_previous = -1;
+    int m_moveMode = 0;
+    int m_controlPoint = 0;
+    int m_page = 0;
+    // The region whose preview the detector holds, -1 when there is none to show.
+    int m_previewRegion = -1;
+
+    Drag m_drag = NoDrag;
+    // The press started an editing gesture: the moves and the release belong to it.
+    bool m_editPress = false;
+    bool m_shapeMoved = false;
+    QPoint m_dragFrom;
+    QPoint m_drawStart;
+    QPoint m_drawEnd;
+    QVector<QPoint> m_points;
+    int m_handle = 0;
+
+    RegionPanel *m_panel = nullptr;
+    std::array<ColorButton *, 5> m_moveButtons {};
 };

@@ -10,7 +10,8 @@
 #include "monitor/mouldmonitor.h"
 #include "params/parametermanager.h"
 #include "params/session.h"
-#include "ui/alarmreviewmenu.h"
+#include "ui/areaeditor/drawroiwidget.h"
+#include "ui/areaeditor/imagepickform.h"
 #include "ui/camerawgtbox.h"
 #include "ui/helpwidget.h"
 #include "ui/loginbox.h"
@@ -114,6 +115,27 @@ void DiVeDuradi::createScreens()
     m_monitorView->setIoNames(
             IoNames::forMode(params.detectionMode, m_monitor.parameterManager().ioNameLines()));
     m_help = new HelpWidget(this);
+    createAreaEditor();
+}
+
+void DiVeDuradi::createAreaEditor()
+{
+    m_editor = new DrawROIWidget(m_monitor, m_monitorView->cameraBox());
+    m_monitorView->menu()->setEditorMenu(m_editor);
+    m_editor->setQuestion(&m_monitor.questions());
+    // The browser stands beside the menu column, over the camera area.
+    m_picker = new ImagePickForm(m_monitorView);
+    const int menuWidth = m_monitorView->menu()->width();
+    m_picker->setGeometry(width() - menuWidth - ImagePickForm::kWidth, 0, ImagePickForm::kWidth,
+                          height() - 60);
+    m_editor->setImagePicker(m_picker);
+    connect(m_editor, &DrawROIWidget::sigWarning, this, &DiVeDuradi::showWarning);
+    connect(m_editor, &DrawROIWidget::sigHelp, this, &DiVeDuradi::SlotHelp);
+    connect(m_editor, &DrawROIWidget::sigSourceChanged, this, &DiVeDuradi::followEditorSource);
+    connect(m_editor, &DrawROIWidget::sigClosed, this,
+            [this](DrawROIWidget::Purpose purpose) { areaEditorClosed(purpose); });
+    connect(&m_monitor, &MouldMonitor::sigRegionsStored, m_monitorView,
+            &MonitorView::showRunStatus);
 }
 
 void DiVeDuradi::offerLogin()
@@ -151,34 +173,27 @@ void DiVeDuradi::connectMonitor()
         cycle.setSettingsOpen(flags & Screen::HoldsSettings);
         cycle.setAreaEditorOpen(flags & Screen::HoldsAreaEditor);
     });
-    // Sampling ends in the area check, which the area editor closes once the operator has looked
-    // at the new templates. Until the editor is one of the screens the new templates are taken
-    // as they are, so that detection does not wait for a screen that never opens.
-    connect(&cycle, &DetectionCycle::sigAreaCheck, &cycle, &DetectionCycle::BackTrain,
-            Qt::QueuedConnection);
+    // Sampling ends in the area check: the engineer looks at the new templates, prunes them and
+    // finishes, and detection goes on with them. Opened after the step that took the last sample.
+    connect(
+            &cycle, &DetectionCycle::sigAreaCheck, this,
+            [this] { openAreaEditor(DrawROIWidget::AreaCheck); }, Qt::QueuedConnection);
     m_monitorView->followCycle(cycle);
 }
 
 void DiVeDuradi::connectMenu()
 {
     DetectionCycle &cycle = m_monitor.cycle();
-    // Until the area editor brings its menu, the alarm review offers the re-detection and the
-    // help.
-    auto *alarmMenu = new AlarmReviewMenu;
-    m_monitorView->menu()->setEditorMenu(alarmMenu);
-    connect(alarmMenu, &AlarmReviewMenu::sigReCheck, &cycle, &DetectionCycle::ReCheck);
-    connect(alarmMenu, &AlarmReviewMenu::sigHelp, this, &DiVeDuradi::SlotHelp);
-
     Main_MenuBtnWidget *menu = m_monitorView->mainMenu();
     connect(menu, &Main_MenuBtnWidget::sigStartStop, &cycle, &DetectionCycle::SlotStartStop);
     connect(menu, &Main_MenuBtnWidget::sigReTrain, &cycle, &DetectionCycle::SlotReTrain);
     connect(menu, &Main_MenuBtnWidget::sigManualTrig, &cycle, &DetectionCycle::SlotManualTrig);
-    // The settings, area editor, statistics and chart screens join the stack later, each with
-    // its menu command.
+    connect(menu, &Main_MenuBtnWidget::sigAdjustArea, this, &DiVeDuradi::SlotAdjustArea);
+    // The settings, statistics and chart screens join the stack later, each with its menu
+    // command.
     const QString later = QObject::tr("此功能稍后提供");
-    for (const auto command :
-         {Main_MenuBtnWidget::SystemPara, Main_MenuBtnWidget::AdjustArea,
-          Main_MenuBtnWidget::Statistics, Main_MenuBtnWidget::TemperatureChart})
+    for (const auto command : {Main_MenuBtnWidget::SystemPara, Main_MenuBtnWidget::Statistics,
+                               Main_MenuBtnWidget::TemperatureChart})
         menu->setCommandUnavailable(command, later);
 }
 
@@ -223,22 +238,84 @@ Warnbox *DiVeDuradi::notice(const QString &text) const
 void DiVeDuradi::followRunStatus()
 {
     const int status = m_monitor.cycle().runStatus();
-    if (status == m_monitorView->displayMode())
+    const int mode = m_monitorView->displayMode();
+    if (status == DetectionCycle::Alarm) {
+        if (mode != DetectionCycle::Alarm)
+            enterAlarmView();
         return;
-    if (status == DetectionCycle::Alarm)
-        enterAlarmView();
-    else
-        m_monitorView->setDisplayMode(status);
+    }
+    if (mode == DetectionCycle::Alarm) {
+        // The alarm is over: so is its review.
+        m_editor->close();
+        setDisplayMode(DetectionCycle::Normal);
+        return;
+    }
+    // The area settings and the area check stay until the engineer finishes them.
+    if (m_editor->isOpen() || status == DetectionCycle::AreaCheck || status == mode)
+        return;
+    setDisplayMode(status);
+}
+
+void DiVeDuradi::setDisplayMode(int mode)
+{
+    m_monitorView->setDisplayMode(mode);
+    m_screens->refreshCycleFlags();
 }
 
 void DiVeDuradi::enterAlarmView()
 {
     // The alarm wants the operator at the cameras: the monitoring screen with every camera on
-    // view, the help closed.
+    // view, the help closed, the area editor deciding the alarm.
     m_screens->yieldToAlarm();
     m_monitorView->cameraBox()->slotChangeCameraLayout(-1);
     m_help->hide();
-    m_monitorView->setDisplayMode(DetectionCycle::Alarm);
+    setDisplayMode(DetectionCycle::Alarm);
+    m_editor->open(DrawROIWidget::AlarmReview);
+}
+
+void DiVeDuradi::SlotAdjustArea()
+{
+    if (m_monitorView->displayMode() == DetectionCycle::Alarm || m_editor->isOpen())
+        return;
+    m_monitor.session().requestLogin(false, this, [this](bool granted) {
+        // An alarm that came while the box was open has the editor already.
+        if (granted && !m_editor->isOpen())
+            openAreaEditor(DrawROIWidget::AreaSettings);
+    });
+}
+
+void DiVeDuradi::openAreaEditor(int purpose)
+{
+    if (m_monitorView->displayMode() == DetectionCycle::Alarm)
+        return;
+    m_screens->goHome();
+    m_help->hide();
+    setDisplayMode(3);
+    m_editor->open(DrawROIWidget::Purpose(purpose));
+}
+
+void DiVeDuradi::areaEditorClosed(int purpose)
+{
+    setDisplayMode(DetectionCycle::Normal);
+    if (purpose == DrawROIWidget::AreaCheck)
+        m_monitor.cycle().BackTrain();
+}
+
+void DiVeDuradi::followEditorSource(int source)
+{
+    // Lamps and clock stay with the live picture; still pictures take the room.
+    const bool live = source == DrawROIWidget::NoSource || source == DrawROIWidget::LiveSource;
+    m_monitorView->setDockVisible(live);
+    m_monitorView->setZoomAvailable(!live && m_monitor.parameters().imageZoom);
+}
+
+void DiVeDuradi::showWarning(const QString &text)
+{
+    auto *box = new Warnbox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setMessage(text);
+    box->show();
+    box->raise();
 }
 
 void DiVeDuradi::followRecheck(int, bool alarmPersists)

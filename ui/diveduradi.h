@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class DrawROIWidget;
 class HelpWidget;
+class ImagePickForm;
 class ModbusMap;
 class MonitorView;
 class MouldMonitor;
@@ -29,6 +31,8 @@ public:
     ScreenStack *screens() const { return m_screens; }
     MonitorView *monitorView() const { return m_monitorView; }
     HelpWidget *helpWidget() const { return m_help; }
+    DrawROIWidget *areaEditor() const { return m_editor; }
+    ImagePickForm *imagePicker() const { return m_picker; }
     // The notice box the window keeps up for text, null when none is on screen.
     Warnbox *notice(const QString &text) const;
 
@@ -39,6 +43,8 @@ public slots:
     void TimerScreenOff();
     // Opens the help viewer at its alarm page.
     void SlotHelp();
+    // Area settings: the area editor on the templates of the camera on view, after the login.
+    void SlotAdjustArea();
 
 protected:
     // Every touch on the panel passes here first: a dark screen only wakes.
@@ -59,11 +65,20 @@ private:
     void connectMonitor();
     void connectMenu();
     void enterAlarmView();
+    void createAreaEditor();
+    // Opens the area editor for purpose (a DrawROIWidget::Purpose).
+    void openAreaEditor(int purpose);
+    void areaEditorClosed(int purpose);
+    void followEditorSource(int source);
+    void setDisplayMode(int mode);
+    void showWarning(const QString &text);
 
     MouldMonitor &m_monitor;
     ScreenStack *m_screens = nullptr;
     MonitorView *m_monitorView = nullptr;
     HelpWidget *m_help = nullptr;
+    DrawROIWidget *m_editor = nullptr;
+    ImagePickForm *m_picker = nullptr;
     QHash<QString, Warnbox *> m_notices;
     QPointer<QMessageBox> m_portErrorBox;
     QTimer *m_screenOffTimer = nullptr;

@@ -50,6 +50,16 @@ MonitorView::MonitorView(int cameraCount, QWidget *parent)
     connect(m_cameras, &CameraWgtBox::sigSelectedCameraChanged, this, &MonitorView::ChangeCammer);
 }
 
+int MonitorView::cycleFlags() const
+{
+    return m_displayMode == 3 ? HoldsAreaEditor : NoCycleFlags;
+}
+
+void MonitorView::setDockVisible(bool visible)
+{
+    m_dock->setVisible(visible);
+}
+
 void MonitorView::setZoomAvailable(bool available)
 {
     m_zoomAvailable = available;

@@ -27,6 +27,9 @@ class MonitorView : public Screen
 public:
     explicit MonitorView(int cameraCount, QWidget *parent = nullptr);
 
+    // The area settings hold the cycle's commands while they are open.
+    int cycleFlags() const override;
+
     CameraWgtBox *cameraBox() const { return m_cameras; }
     MenuBtnWidget *menu() const { return m_menu; }
     Main_MenuBtnWidget *mainMenu() const;
@@ -50,6 +53,8 @@ public:
     // Zoom is offered on still images of the area editor; the slider shows only while a single
     // camera is on view.
     void setZoomAvailable(bool available);
+    // The dock's lamps and clock give way to the editor's still pictures.
+    void setDockVisible(bool visible);
 
 public slots:
     void setRunStatus(int camera, const QString &richText);
@@ -63,6 +68,8 @@ public slots:
     void refresh();
     // With several cameras back to all of them; with one, zoom back to the whole image.
     void SlotReturn();
+    // Run status, warnings and cycle time of every panel, as the cycle has them now.
+    void showRunStatus();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -70,7 +77,6 @@ protected:
 private:
     // The camera on view changed: zoom starts again from the whole image.
     void ChangeCammer(int selected);
-    void showRunStatus();
     // After a re-check: cameras whose verdict is OK again stop blinking.
     void stopOkBlinking();
     void placeZoomSlider();

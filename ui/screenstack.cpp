@@ -64,7 +64,12 @@ void ScreenStack::switchTo(Screen *screen)
         shown->leave();
     setCurrentWidget(screen);
     screen->enter();
-    const int flags = screen->cycleFlags();
+    refreshCycleFlags();
+}
+
+void ScreenStack::refreshCycleFlags()
+{
+    const int flags = current() ? current()->cycleFlags() : 0;
     if (flags != m_flags) {
         m_flags = flags;
         emit sigCycleFlagsChanged(flags);

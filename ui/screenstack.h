@@ -36,6 +36,8 @@ public:
 public slots:
     // An alarm takes the panel to the monitoring screen, unless the shown screen keeps it.
     void yieldToAlarm();
+    // The shown screen's cycle flags changed while it stayed on view.
+    void refreshCycleFlags();
 
 signals:
     // The combined CycleFlag of the shown screen changed.

@@ -1,5 +1,6 @@
 #include "base/atomicfile.h"
 #include "base/database.h"
+#include "base/datafolders.h"
 #include "base/globals.h"
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
@@ -50,6 +51,8 @@ bool applyOptions(SystemParameters &p, const QString &options)
             {"motionCorrection", &SystemParameters::motionCorrection},
             {"angleCorrectionEnabled", &SystemParameters::angleCorrectionEnabled},
             {"detectionSubMode", &SystemParameters::detectionSubMode},
+            {"maxTemplates", &SystemParameters::maxTemplates},
+            {"syncMouldWithProduct", &SystemParameters::syncMouldWithProduct},
     };
     for (const QString &word : options.split(' ', Qt::SkipEmptyParts)) {
         const QString name = word.section('=', 0, 0);
@@ -136,11 +139,20 @@ private slots:
     void drivesTheMachine();
     void questionsNeverHoldTheCycle_data();
     void questionsNeverHoldTheCycle();
+    void operatorDecidesOnTheAlarm_data();
+    void operatorDecidesOnTheAlarm();
+    void editedRegionsAreStoredOrDropped();
+    void addedTemplatesTakeAFreeSlotOrTheOldest_data();
+    void addedTemplatesTakeAFreeSlotOrTheOldest();
+    void templatesAreDeletedAndReloaded_data();
+    void templatesAreDeletedAndReloaded();
 
 private:
     bool build(QString options);
     bool setScene(const QString &variant);
     bool runAction(const QString &action);
+    // Runs the actions separated by ';'; false, naming the action, at the first that fails.
+    bool runScript(const QString &script);
     bool waitSteps(int steps);
     bool supervise(bool connected);
 
@@ -151,6 +163,9 @@ private:
     std::unique_ptr<CameraChannel> m_channel;
     ResizingCamera *m_camera = nullptr;
     std::unique_ptr<CameraCore> m_core;
+    // "cameras=2": a second camera on the same scene without regions of its own, which passes.
+    std::unique_ptr<CameraChannel> m_otherChannel;
+    std::unique_ptr<CameraCore> m_otherCore;
     std::unique_ptr<DetectionCycle> m_cycle;
     QStringList m_tokens;
     int m_expected = 0;
@@ -158,6 +173,8 @@ private:
     int m_cyclesStarted = 0;
     QStringList m_records;
     QStringList m_notices;
+    // Every value of sigAlarmStopChanged.
+    QList<int> m_alarmStops;
     double m_clampCutRemaining = -1;
     YesQuestion m_question;
 };
@@ -216,12 +233,15 @@ void TestDetectionCycle::init()
     m_cyclesStarted = 0;
     m_records.clear();
     m_notices.clear();
+    m_alarmStops.clear();
     m_clampCutRemaining = -1;
 }
 
 void TestDetectionCycle::cleanup()
 {
     m_cycle.reset();
+    m_otherCore.reset();
+    m_otherChannel.reset();
     m_core.reset();
     m_channel.reset();
     m_port.reset();
@@ -247,6 +267,7 @@ bool TestDetectionCycle::build(QString options)
     const bool starting = words.removeAll("starting") > 0;
     const QString open = take("open");
     const QString alarm = take("alarm");
+    const bool twoCameras = take("cameras") == "2";
     options = words.join(' ');
     SystemParameters p = DemoScene::judgingParameters();
     p.ngImageRecords = 1;
@@ -254,7 +275,7 @@ bool TestDetectionCycle::build(QString options)
     if (!applyOptions(p, options))
         return false;
     m_parameters = p;
-    cameraCount = 1;
+    cameraCount = twoCameras ? 2 : 1;
     detectionCount = p.detectionMode == 1 || p.detectionMode == 2 ? 4 : 2;
 
     QString error;
@@ -308,9 +329,21 @@ bool TestDetectionCycle::build(QString options)
     m_channel->applyCameraParameters();
     m_core = std::make_unique<CameraCore>(0, m_channel.get(), m_parameters);
     m_core->loadDetections(Database::open(QStringLiteral("PARAM.db")));
-    m_cycle = std::make_unique<DetectionCycle>(*m_port, m_parameters,
-                                               QList<CameraCore *> {m_core.get()});
+    QList<CameraCore *> cores {m_core.get()};
+    if (twoCameras) {
+        auto other = std::make_unique<ReplayCamera>(found.first());
+        if (!other->open())
+            return false;
+        m_otherChannel = std::make_unique<CameraChannel>(1, std::move(other), m_parameters);
+        m_otherChannel->applyCameraParameters();
+        m_otherCore = std::make_unique<CameraCore>(1, m_otherChannel.get(), m_parameters);
+        m_otherCore->loadDetections(Database::open(QStringLiteral("PARAM.db")));
+        cores << m_otherCore.get();
+    }
+    m_cycle = std::make_unique<DetectionCycle>(*m_port, m_parameters, cores);
     m_cycle->setQuestion(&m_question);
+    connect(m_cycle.get(), &DetectionCycle::sigAlarmStopChanged, this,
+            [this](int value) { m_alarmStops << value; });
     connect(m_cycle.get(), &DetectionCycle::sigDetectionJudged, this,
             [this](const DetectionReport &report) { ++m_runs[report.detection]; });
     connect(m_cycle.get(), &DetectionCycle::sigCycleStarted, this,
@@ -464,6 +497,29 @@ bool TestDetectionCycle::runAction(const QString &action)
         m_cycle->SlotManualTrig(arg);
         return true;
     }
+    if (verb == "recheck") {
+        m_cycle->ReCheck();
+        return true;
+    }
+    if (verb == "skip") {
+        m_cycle->skipCamera(arg);
+        return true;
+    }
+    if (verb == "learned-only") {
+        m_cycle->templateLearned(arg);
+        return true;
+    }
+    if (verb == "learn") {
+        // The alarm review's "add as template": the camera's live frame becomes a template of
+        // the detection in alarm, then the cycle is told.
+        CameraCore *core = arg == 0 ? m_core.get() : m_otherCore.get();
+        const int detection = m_cycle->currentDetection();
+        const int slot = core->addTemplate(detection, core->frame());
+        if (slot < 0 || !QFile::exists(DataFolders::templateFile(arg, detection, slot)))
+            return false;
+        m_cycle->templateLearned(arg);
+        return true;
+    }
     if (verb == "unplug" || verb == "plug") {
         const QString marker = ReplayFolder::deviceFolder(kSerial) + "/unplugged";
         if (verb == "unplug")
@@ -509,6 +565,17 @@ bool TestDetectionCycle::runAction(const QString &action)
     }
     qWarning("unknown action %s", qPrintable(action));
     return false;
+}
+
+bool TestDetectionCycle::runScript(const QString &script)
+{
+    for (const QString &action : script.split(';', Qt::SkipEmptyParts)) {
+        if (!runAction(action.trimmed())) {
+            qWarning("action failed: %s", qPrintable(action.trimmed()));
+            return false;
+        }
+    }
+    return true;
 }
 
 void TestDetectionCycle::drivesTheMachine_data()
@@ -773,6 +840,208 @@ void TestDetectionCycle::questionsNeverHoldTheCycle()
         QCOMPARE(running.first().first().toBool(), false);
     for (const QString &line : {text(Msg::DetectionStoppedManually), text(Msg::ResamplingTemplate)})
         QCOMPARE(m_records.contains(line), line == record);
+}
+
+void TestDetectionCycle::operatorDecidesOnTheAlarm_data()
+{
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("decision");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<bool>("cleared");
+
+    const QString mould = "delay1=1";
+    const QString product = "productDetectionEnabled=1 delay0=1 delay1=3";
+    const QString mouldAlarm = "scene stuck-part; on 0; expect C+ A+; alarm 1";
+    const QString productAlarm = "scene stuck-part; on 0; expect C+ E+ A+; alarm 1";
+    const auto clearedBy = [](Msg::Entry method) {
+        return text(Msg::AlarmClearMethod) + ' ' + text(method);
+    };
+    const QString skipped = text(Msg::CameraSkipsMould);
+
+    // Every decision is the operator's, given behind the password rule: the re-check's verdict
+    // releases what it passes.
+    QTest::newRow("don't detect the NG camera: the re-check passes and releases the clamp")
+            << mould << mouldAlarm << "skip 0"
+            << "expectset C- A-; alarm 0; alarmfile 0"
+            << QStringList {skipped.arg(1), clearedBy(Msg::DontDetect)} << true;
+    QTest::newRow("don't detect an OK camera: the NG one is judged again and holds the alarm")
+            << "cameras=2 " + mould << mouldAlarm << "skip 1"
+            << "quiet 3; alarm 1" << QStringList {skipped.arg(2)} << false;
+    QTest::newRow("don't detect on every camera")
+            << "cameras=2 " + mould << mouldAlarm << "skip -1"
+            << "expectset C- A-; alarm 0"
+            << QStringList {text(Msg::AllCamerasSkipMould), clearedBy(Msg::DontDetect)} << true;
+    QTest::newRow("add as template: the re-check passes, and the next cycle on the same picture")
+            << mould << mouldAlarm << "learn 0"
+            << "expectset C- A-; alarm 0; off 0; steps 2; on 0; expect C+ C-; alarm 0"
+            << QStringList {text(Msg::CameraAddedTemplate).arg(1), clearedBy(Msg::AddAsTemplate)}
+            << true;
+    QTest::newRow("the editor's re-check once the part is gone")
+            << mould << mouldAlarm << "scene good; recheck"
+            << "expectset C- A-; alarm 0" << QStringList {clearedBy(Msg::Redetected)} << true;
+    QTest::newRow("the safety door's re-check")
+            << mould << mouldAlarm << "scene good; on 1"
+            << "expectset C- A-; alarm 0" << QStringList {clearedBy(Msg::Redetected)} << true;
+    QTest::newRow("a re-check that still finds the part records nothing")
+            << mould << mouldAlarm << "recheck"
+            << "quiet 3; alarm 1" << QStringList() << false;
+    QTest::newRow("a product alarm's re-check goes on to the mould detection")
+            << product << productAlarm << "scene good; recheck"
+            << "expectset E- A-; delaying 1; expect C-; alarm 0"
+            << QStringList {clearedBy(Msg::RedetectSwitchToMould)} << true;
+    QTest::newRow("don't detect the product: the mould detection still finds the part")
+            << product << productAlarm << "skip 0"
+            << "expectset E- A-; expect A+; alarm 1"
+            << QStringList {skipped.arg(1), clearedBy(Msg::DontDetect),
+                            text(Msg::CameraListItem).arg(1).chopped(1) + text(Msg::AlarmSuffix)}
+            << true;
+    QTest::newRow("start, stop and resample are refused during the alarm")
+            << mould << mouldAlarm << "startstop; retrain"
+            << "quiet 3; alarm 1; state stopped" << QStringList() << false;
+    QTest::newRow("without an alarm the decisions do nothing")
+            << mould << "scene good; on 0; expect C+ C-"
+            << "skip -1; skip 0; learned-only 0"
+            << "quiet 3; alarm 0" << QStringList() << false;
+}
+
+void TestDetectionCycle::operatorDecidesOnTheAlarm()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, before);
+    QFETCH(QString, decision);
+    QFETCH(QString, after);
+    QFETCH(QStringList, records);
+    QFETCH(bool, cleared);
+    QVERIFY(build(options));
+    QVERIFY(runScript(before));
+    m_records.clear();
+    m_alarmStops.clear();
+    const int asked = m_question.asked.size();
+
+    QVERIFY(runScript(decision + ';' + after));
+    QCOMPARE(m_records, records);
+    QCOMPARE(m_alarmStops.value(0, -1) == 0, cleared);
+    // Nothing the decisions refuse asks the operator anything.
+    QCOMPARE(m_question.asked.size(), asked);
+}
+
+void TestDetectionCycle::editedRegionsAreStoredOrDropped()
+{
+    // Detection 0's regions are stored for detection 1 too, which is the one judged.
+    QVERIFY(build("delay1=1 syncMouldWithProduct=1"));
+    CameraCore &core = *m_core;
+    const auto fileHolds = [this](const CameraRegionSet &set) {
+        CameraRegionSet file(0, VisibleCamera, &m_parameters);
+        file.loadRegions(DemoScene::kFrameSize.width(), DemoScene::kFrameSize.height(),
+                         Database::open(QStringLiteral("PARAM.db")));
+        return file.sameAs(set);
+    };
+    QVERIFY(!core.regionsEdited());
+    QVERIFY(fileHolds(core.storedRegions()));
+    const QRect before = core.regions().region(0, 0).shape->rect();
+    // Far enough that the region covers other parts of the mould.
+    core.regions().moveRegion(0, 0, 60, 0);
+    QVERIFY(core.regionsEdited());
+
+    {
+        QSqlDatabase readOnly = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "readOnly");
+        readOnly.setDatabaseName(QStringLiteral("PARAM.db"));
+        readOnly.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(readOnly.open());
+        QString error;
+        QVERIFY(!core.saveRegions(readOnly, &error));
+        QVERIFY(!error.isEmpty());
+        readOnly.close();
+    }
+    QSqlDatabase::removeDatabase("readOnly");
+    QVERIFY(core.regionsEdited());
+    QCOMPARE(core.storedRegions().region(0, 0).shape->rect(), before);
+    QVERIFY(fileHolds(core.storedRegions()));
+
+    core.restoreRegions();
+    QVERIFY(!core.regionsEdited());
+    QCOMPARE(core.regions().region(0, 0).shape->rect(), before);
+
+    core.regions().moveRegion(0, 0, 60, 0);
+    const QRect moved = core.regions().region(0, 0).shape->rect();
+    QVERIFY(moved != before);
+    QString error;
+    QVERIFY2(core.saveRegions(Database::open(QStringLiteral("PARAM.db")), &error),
+             qPrintable(error));
+    QVERIFY(!core.regionsEdited());
+    QCOMPARE(core.storedRegions().region(1, 0).shape->rect(), moved);
+    QVERIFY(fileHolds(core.regions()));
+    // The moved region is judged against the templates where it lies now.
+    QVERIFY(runScript("scene good; on 0; expect C+ C-; alarm 0"));
+}
+
+void TestDetectionCycle::addedTemplatesTakeAFreeSlotOrTheOldest_data()
+{
+    QTest::addColumn<int>("maxTemplates");
+    QTest::addColumn<QList<int>>("added");
+
+    // The mould detection starts with templates 0 and 1, template 1 the oldest.
+    QTest::newRow("a single template: refused") << 1 << QList<int> {-1};
+    QTest::newRow("all used: the oldest but the first gives way") << 2 << QList<int> {1};
+    QTest::newRow("free slots first") << 4 << QList<int> {2, 3, 1};
+}
+
+void TestDetectionCycle::addedTemplatesTakeAFreeSlotOrTheOldest()
+{
+    QFETCH(int, maxTemplates);
+    QFETCH(QList<int>, added);
+    QVERIFY(build(QStringLiteral("delay1=1 maxTemplates=%1").arg(maxTemplates)));
+    for (int slot : {0, 1}) {
+        QFile file(DataFolders::templateFile(0, 1, slot));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(slot - 3600),
+                                 QFileDevice::FileModificationTime));
+    }
+    QVERIFY(runAction("scene stuck-part"));
+    for (int expected : added) {
+        QString error;
+        const int slot = m_core->addTemplate(1, m_core->frame(), &error);
+        QCOMPARE(slot, expected);
+        if (slot < 0) {
+            QCOMPARE(error, text(Msg::MaxTemplateNumberIsOne));
+            continue;
+        }
+        QVERIFY(QFile::exists(DataFolders::templateFile(0, 1, slot)));
+        QVERIFY(m_core->templates()[1].isValid(slot));
+    }
+    QCOMPARE(m_core->templates()[1].validCount(), qMin(maxTemplates, 2 + added.size()));
+}
+
+void TestDetectionCycle::templatesAreDeletedAndReloaded_data()
+{
+    QTest::addColumn<bool>("byFile");
+    QTest::newRow("deleted in the editor") << false;
+    QTest::newRow("file gone, templates read again") << true;
+}
+
+void TestDetectionCycle::templatesAreDeletedAndReloaded()
+{
+    QFETCH(bool, byFile);
+    QVERIFY(build("delay1=1 maxTemplates=3"));
+    QVERIFY(!m_core->deleteTemplate(1, 0));
+    QVERIFY(QFile::exists(DataFolders::templateFile(0, 1, 0)));
+
+    // The stuck part's picture as a template lets it pass, until that template is gone.
+    QVERIFY(runAction("scene stuck-part"));
+    const int slot = m_core->addTemplate(1, m_core->frame());
+    QCOMPARE(slot, 2);
+    QVERIFY(runScript("on 0; expect C+ C-"));
+    if (byFile) {
+        QVERIFY(QFile::remove(DataFolders::templateFile(0, 1, slot)));
+        m_core->reloadTemplates(1);
+    } else {
+        QVERIFY(m_core->deleteTemplate(1, slot));
+    }
+    QVERIFY(!QFile::exists(DataFolders::templateFile(0, 1, slot)));
+    QVERIFY(!m_core->templates()[1].isValid(slot));
+    QVERIFY(runScript("off 0; steps 2; on 0; expect C+ A+; alarm 1"));
 }
 
 QTEST_MAIN(TestDetectionCycle)

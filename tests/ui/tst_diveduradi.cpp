@@ -1,5 +1,4 @@
 // First: it sets how QtTest delivers touches.
-#include "../cycle/boardfixture.h"
 #include "app/mapplication.h"
 #include "base/atomicfile.h"
 #include "base/globals.h"
@@ -12,9 +11,8 @@
 #include "cycle/ionames.h"
 #include "detect/cameradetector.h"
 #include "detect/cameraregionset.h"
-#include "finger.h"
-#include "modbusclient.h"
 #include "monitor/mouldmonitor.h"
+#include "monitorwindow.h"
 #include "params/parametermanager.h"
 #include "params/passwordhash.h"
 #include "params/session.h"
@@ -22,7 +20,7 @@
 #include "records/operationrecord.h"
 #include "remote/modbusmap.h"
 #include "tools/mouldsim/machinesimulator.h"
-#include "ui/alarmreviewmenu.h"
+#include "ui/areaeditor/drawroiwidget.h"
 #include "ui/camerareportform.h"
 #include "ui/camerawgt_datawidget.h"
 #include "ui/camerawgt_datawidget_title.h"
@@ -58,80 +56,6 @@ namespace {
 constexpr int kTimeoutMs = 30000;
 const QString kOperatorPassword = QStringLiteral("2468");
 
-// The operator at the panel: answers the boxes the window opens, one answer per box, in order.
-// Each answer gets the box that is up and presses what a finger would.
-class Operator : public QObject
-{
-public:
-    using Answer = std::function<void(QWidget *)>;
-
-    Operator()
-    {
-        m_timer.setInterval(20);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *box = QApplication::activeModalWidget();
-            if (!box || box == m_lastBox || m_answers.isEmpty())
-                return;
-            m_lastBox = box;
-            boxesSeen << box->metaObject()->className();
-            if (auto *question = qobject_cast<QuestionBox *>(box))
-                questions << question->message();
-            m_answers.takeFirst()(box);
-        });
-        m_timer.start();
-    }
-
-    void willAnswer(const QList<Answer> &answers) { m_answers = answers; }
-    bool allAnswered() const { return m_answers.isEmpty(); }
-
-    static Answer confirm(bool yes)
-    {
-        return [yes](QWidget *box) {
-            auto *question = qobject_cast<QuestionBox *>(box);
-            QVERIFY2(question, "a question box was expected");
-            Finger::tap(yes ? static_cast<QWidget *>(question->okButton())
-                            : static_cast<QWidget *>(question->cancelButton()));
-        };
-    }
-    static Answer password(const QString &entered)
-    {
-        return [entered](QWidget *box) {
-            auto *passwordBox = qobject_cast<LoginBox *>(box);
-            QVERIFY2(passwordBox, "the password box was expected");
-            if (entered.isEmpty()) {
-                Finger::tap(passwordBox->cancelButton());
-                return;
-            }
-            passwordBox->passwordField()->setText(entered);
-            Finger::tap(passwordBox->okButton());
-        };
-    }
-
-    QStringList boxesSeen;
-    QStringList questions;
-
-private:
-    QTimer m_timer;
-    QList<Answer> m_answers;
-    QWidget *m_lastBox = nullptr;
-};
-
-// One read register through a Modbus TCP client on loopback; -1 when there is no answer.
-int readRegister(quint16 port, int address)
-{
-    RawModbusClient client;
-    if (!client.connectTo(port))
-        return -1;
-    QByteArray request = hexBytes("0001 0000 0006 01 03 0000 0001");
-    request[8] = char(address >> 8);
-    request[9] = char(address & 0xFF);
-    client.send(request);
-    const QByteArray answer = client.receive(11);
-    if (answer.size() != 11 || answer.at(7) != 0x03)
-        return -1;
-    return (quint8(answer.at(9)) << 8) | quint8(answer.at(10));
-}
-
 QString lampWord(IoStatusWidget *io, bool outputs)
 {
     QString digits;
@@ -146,13 +70,6 @@ QString bitWord(quint16 bits)
     for (int n = 0; n < IoNames::kCount; ++n)
         digits += (bits >> n) & 1 ? '1' : '0';
     return digits;
-}
-
-bool writeHelpPage(const QString &path)
-{
-    QImage page(80, 60, QImage::Format_RGB32);
-    page.fill(Qt::darkCyan);
-    return page.save(path);
 }
 
 QColor resultColour(const QImage &shot, DiVeDuradi *window, CameraWgt_DataWidget *panel)
@@ -193,10 +110,7 @@ int cyanPixels(CammerWidget *view)
 
 } // namespace
 
-// The whole monitor as it starts on the panel: the real main window in a data folder made by
-// mm-makedata and mouldgen (two replay cameras), its IO link on a pseudo-terminal where the
-// machine simulator plays the moulding machine, and the register map on a loopback port. One
-// window per process, as on the panel; the tests run in order against it.
+// The whole monitor as it starts on the panel (MonitorWindow); the tests run in order against it.
 class TestDiVeDuradi : public QObject
 {
     Q_OBJECT
@@ -212,7 +126,6 @@ private slots:
     void passwordBeforeStoppingAndAutomaticLogout();
     void noticesGoWithTheirCause();
     void stuckPartShowsTheAlarmViewUntilTheDoorReCheck();
-    void resampleComesBackToDetection();
 
 private:
     CameraWgt_DataWidget *panel(int camera) const
@@ -224,46 +137,16 @@ private:
     Session &session() const { return m_monitor->session(); }
     bool running() const { return cycle()->cycleState() != DetectionCycle::Stopped; }
 
-    QTemporaryDir m_folder;
-    BoardFixture m_board;
-    std::unique_ptr<MachineSimulator> m_machine;
-    BoxQuestion m_questions;
-    std::unique_ptr<MouldMonitor> m_monitor;
-    std::unique_ptr<DiVeDuradi> m_window;
-    QStringList m_records;
+    MonitorWindow m_fixture;
+    std::unique_ptr<MachineSimulator> &m_machine = m_fixture.machine;
+    std::unique_ptr<MouldMonitor> &m_monitor = m_fixture.monitor;
+    std::unique_ptr<DiVeDuradi> &m_window = m_fixture.window;
+    QStringList &m_records = m_fixture.records;
 };
 
 void TestDiVeDuradi::initTestCase()
 {
-    Finger::useCjkFont();
-    QVERIFY(m_folder.isValid());
-    QVERIFY(QDir::setCurrent(m_folder.path()));
-    QCOMPARE(QProcess::execute(QStringLiteral(MAKEDATA), {m_folder.path()}), 0);
-    QCOMPARE(QProcess::execute(QStringLiteral(MOULDGEN),
-                               {QStringLiteral("--regions"), QStringLiteral("--size"),
-                                QStringLiteral("640x512"), m_folder.path()}),
-             0);
-    QVERIFY(QDir().mkpath(QStringLiteral("help")));
-    for (int page = 0; page < 8; ++page)
-        QVERIFY(writeHelpPage(QStringLiteral("help/page%1.png").arg(page)));
-
-    QString error;
-    QVERIFY2(m_board.open(&error, 500), qPrintable(error));
-    QVERIFY2(m_board.installIn(m_folder.path(), &error), qPrintable(error));
-    QVERIFY(ParameterManager::instance().initialize() == ParameterStatus::Ready);
-    // The operator never comes by himself: the tests open the door.
-    m_machine = m_board.quickMachine();
-    m_monitor = std::make_unique<MouldMonitor>(ParameterManager::instance(), m_questions);
-    QVERIFY(m_monitor->build());
-    m_window = std::make_unique<DiVeDuradi>(*m_monitor);
-    m_monitor->start();
-    m_window->showFullScreen();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    TaskManager::instance().start();
-    connect(&OperationRecord::instance(), &OperationRecord::sigRecorded, this,
-            [this](const QString &, const QString &text, const QString &) { m_records << text; });
-    QTRY_VERIFY_WITH_TIMEOUT(m_board.board().linkAlive(), kTimeoutMs);
-    m_machine->start();
+    m_fixture.start();
 }
 
 void TestDiVeDuradi::cleanupTestCase()
@@ -326,7 +209,7 @@ void TestDiVeDuradi::monitorJudgesTheMachinesCycles()
 void TestDiVeDuradi::lampsFollowTheMachine()
 {
     IoStatusWidget *io = m_window->monitorView()->dock()->ioStatus();
-    BoardSimulator &board = m_board.board();
+    BoardSimulator &board = m_fixture.board.board();
     const auto matches = [&](int input, bool inputOn, int output, bool outputOn) {
         const QString inputs = lampWord(io, false);
         const QString outputs = lampWord(io, true);
@@ -493,7 +376,10 @@ void TestDiVeDuradi::stuckPartShowsTheAlarmViewUntilTheDoorReCheck()
     QCOMPARE(monitor->cameraBox()->selectedCamera(), 2);
     QVERIFY(!m_window->helpWidget()->isVisible());
     QCOMPARE(monitor->menu()->currentIndex(), 1);
-    QVERIFY(qobject_cast<AlarmReviewMenu *>(monitor->menu()->currentWidget()));
+    // The area editor decides the alarm, on the live picture.
+    DrawROIWidget *editor = m_window->areaEditor();
+    QCOMPARE(monitor->menu()->currentWidget(), static_cast<QWidget *>(editor));
+    QCOMPARE(editor->source(), int(DrawROIWidget::LiveSource));
     QVERIFY(readRegister(modbusPort(), 1) > 0);
     QVERIFY(m_records.last().endsWith(text(Msg::AlarmSuffix)));
 
@@ -529,8 +415,7 @@ void TestDiVeDuradi::stuckPartShowsTheAlarmViewUntilTheDoorReCheck()
     QVERIFY(red > 0);
 
     // The help's alarm page is one tap away in the alarm review.
-    auto *alarmMenu = static_cast<AlarmReviewMenu *>(monitor->menu()->currentWidget());
-    Finger::tap(alarmMenu->helpButton());
+    Finger::tap(editor->findChild<QPushButton *>(QStringLiteral("pCButtonHelp")));
     QVERIFY(m_window->helpWidget()->isVisible());
     QCOMPARE(m_window->helpWidget()->currentPage(), HelpWidget::kAlarmPage);
     m_window->helpWidget()->SlotReturn();
@@ -539,7 +424,7 @@ void TestDiVeDuradi::stuckPartShowsTheAlarmViewUntilTheDoorReCheck()
     // is taken to the next one in alarm.
     monitor->cameraBox()->slotChangeCameraLayout(ng.first());
     QSignalSpy rechecks(cycle(), &DetectionCycle::sigRecheckDone);
-    Finger::tap(alarmMenu->reCheckButton());
+    Finger::tap(editor->findChild<QPushButton *>(QStringLiteral("pCButtonReCheck")));
     QCOMPARE(rechecks.count(), 1);
     QCOMPARE(rechecks.first().at(1).toBool(), true);
     QCOMPARE(monitor->displayMode(), int(DetectionCycle::Alarm));
@@ -567,24 +452,6 @@ void TestDiVeDuradi::stuckPartShowsTheAlarmViewUntilTheDoorReCheck()
     const int before = CycleCounters::instance().cycles[1];
     QTRY_VERIFY_WITH_TIMEOUT(CycleCounters::instance().cycles[1] > before, kTimeoutMs);
     QVERIFY(cycle()->cameras().at(ng.first())->resultOk());
-}
-
-// Resampling takes new templates at the next checks; the area check that follows does not hold
-// detection while there is no area editor to end it.
-void TestDiVeDuradi::resampleComesBackToDetection()
-{
-    DetectionCycle *cycle = this->cycle();
-    Operator hand;
-    hand.willAnswer({Operator::confirm(true)});
-    Finger::tap(m_window->monitorView()->mainMenu()->button(Main_MenuBtnWidget::ReTrain));
-    QTRY_VERIFY_WITH_TIMEOUT(hand.allAnswered(), kTimeoutMs);
-    QCOMPARE(hand.questions, QStringList {text(Msg::ConfirmResample)});
-    QCOMPARE(cycle->cycleState(), int(DetectionCycle::Sampling));
-    QVERIFY(m_records.contains(text(Msg::ResamplingTemplate)));
-
-    QTRY_COMPARE_WITH_TIMEOUT(cycle->cycleState(), int(DetectionCycle::Running), kTimeoutMs);
-    QVERIFY(cycle->runStatus() != DetectionCycle::AreaCheck);
-    QVERIFY(m_window->monitorView()->displayMode() != DetectionCycle::AreaCheck);
 }
 
 int main(int argc, char *argv[])

@@ -265,9 +265,6 @@ void TestMonitorView::displayModesSwitchTitlesAndMenu()
         QCOMPARE(monitor.menu()->currentIndex(), 1);
         QCOMPARE(panel->view()->displayMode(), mode);
     }
-    panel->setRoiTitle()->setTemplateText(0, 5, QStringLiteral("05-12 08:30"));
-    QCOMPARE(panel->setRoiTitle()->templateLabel()->text(),
-             QStringLiteral("模板数 1 / 5   05-12 08:30"));
 
     monitor.setDisplayMode(0);
     QCOMPARE(panel->titlePage(), 0);

@@ -55,3 +55,18 @@ bool ViewCamera::judge(const cv::Mat &frame)
     detector.setFrame(0, channel->frame());
     return detector.judgeDetection(0);
 }
+
+void ViewCamera::editTemplate(CammerWidget &view)
+{
+    regions.loadIgnoreMasks(1);
+    detector.prepareDetection(0);
+    detector.setFrame(0, templateImage);
+    view.setSource(source());
+    view.setDisplayMode(3);
+    view.setImageSource(CammerWidget::TemplateSource);
+    QVERIFY(templateImage.type() == CV_8UC1);
+    view.setStillImage(QImage(templateImage.data, templateImage.cols, templateImage.rows,
+                              int(templateImage.step), QImage::Format_Grayscale8)
+                               .copy());
+    view.setEditing(true);
+}

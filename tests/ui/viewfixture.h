@@ -36,7 +36,11 @@ struct ViewCamera
     // The camera delivers frame, the channel takes it and detection 0 judges it.
     bool judge(const cv::Mat &frame);
 
-    CameraViewSource source() const { return {channel.get(), &regions, &detector, {}}; }
+    CameraViewSource source() { return {channel.get(), &regions, &detector, {}}; }
+    // Shows the template on view as the area editor's template source, with editing on. The
+    // ignore mask is loaded and detection 0 prepared with templateImage as the newest frame, so
+    // that the view's previews run on the picture it shows.
+    void editTemplate(CammerWidget &view);
 
     SystemParameters p;
     cv::Mat templateImage;
