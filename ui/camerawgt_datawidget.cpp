@@ -119,7 +119,9 @@ void CameraWgt_DataWidget::setTableBelow(bool below)
 void CameraWgt_DataWidget::showDetectionResult(int detection)
 {
     const CameraViewSource &source = m_view->source();
-    m_view->setDetection(detection);
+    // In the area editor the view shows the detection being edited, whatever the cycle judges.
+    if (m_view->imageSource() == CammerWidget::NoSource)
+        m_view->setDetection(detection);
     if (source.regions && source.detector)
         m_report->reportModel()->showDetection(*source.regions, *source.detector, detection);
     else

@@ -9,6 +9,7 @@
 #include "detect/clustomrect.h"
 #include "detect/regionclamp.h"
 #include "ui/areaeditor/regionpanel.h"
+#include "ui/frameimage.h"
 #include "ui/toolkit/colorbutton.h"
 #include "ui/toolkit/combobox.h"
 #include "ui/toolkit/slider.h"
@@ -44,27 +45,6 @@ constexpr int kHintPixelSize = 28;
 constexpr int kLegendSquare = 25;
 constexpr int kVertexMarkRadius = 10;
 const QColor kAreaGuide(0xE9, 0x96, 0x7A);
-
-QImage imageOf(const cv::Mat &frame)
-{
-    if (frame.empty())
-        return {};
-    switch (frame.type()) {
-    case CV_8UC1:
-        return QImage(frame.data, frame.cols, frame.rows, int(frame.step),
-                      QImage::Format_Grayscale8)
-                .convertToFormat(QImage::Format_RGB32);
-    case CV_8UC3:
-        return QImage(frame.data, frame.cols, frame.rows, int(frame.step), QImage::Format_BGR888)
-                .convertToFormat(QImage::Format_RGB32);
-    case CV_8UC4:
-        // Blue-green-red-zero bytes are RGB32 in memory; copy before the camera refills it.
-        return QImage(frame.data, frame.cols, frame.rows, int(frame.step), QImage::Format_RGB32)
-                .copy();
-    default:
-        return {};
-    }
-}
 
 // Paints the pixels set in marks (an image-sized 8-bit map) inside area cyan.
 void markPixels(QImage &image, const cv::Mat &marks, const QRect &area)
@@ -383,7 +363,7 @@ void CammerWidget::buildDisplayImage()
         }
         return;
     }
-    m_display = m_source.channel ? imageOf(m_source.channel->frame()) : QImage();
+    m_display = m_source.channel ? frameImage(m_source.channel->frame()) : QImage();
     if (m_display.isNull())
         return;
     if (m_displayMode == 2 && m_blinkPhase)

@@ -17,6 +17,13 @@ constexpr int kTimeoutMs = 60000;
 // The outputs' initial states of the default parameters: clamp and ejector idle at level 0.
 const QString kIdleLevels = QStringLiteral("0010000000");
 
+// The serial port locks a device by its name: suites that run at the same time each use their
+// own.
+QString linkName()
+{
+    return QStringLiteral("ttyIO-%1").arg(QCoreApplication::applicationPid());
+}
+
 quint16 freePort()
 {
     QTcpServer probe;
@@ -81,7 +88,7 @@ void TestRestartSafety::initTestCase()
     m_modbusPort = freePort();
     QVERIFY(m_modbusPort != 0);
     QSettings panel(m_folder.filePath(QStringLiteral("panel.ini")), QSettings::IniFormat);
-    panel.setValue(QStringLiteral("ioDevice"), QStringLiteral("./ttyIO"));
+    panel.setValue(QStringLiteral("ioDevice"), QStringLiteral("./") + linkName());
     panel.setValue(QStringLiteral("modbusAddress"), QStringLiteral("127.0.0.1"));
     panel.setValue(QStringLiteral("modbusPort"), m_modbusPort);
 }
@@ -118,7 +125,7 @@ bool TestRestartSafety::startMachine(const QStringList &options)
     // The operator never comes by himself: the tests send him. The mould opens slowly enough
     // for the replay cameras to show the new scene on a loaded machine.
     m_machine->start(QStringLiteral(MOULDSIM),
-                     QStringList {QStringLiteral("--link"), QStringLiteral("./ttyIO"),
+                     QStringList {QStringLiteral("--link"), QStringLiteral("./") + linkName(),
                                   QStringLiteral("--scene-file"),
                                   QStringLiteral("./replay/scene.txt"),
                                   QStringLiteral("--idle-levels"), kIdleLevels,

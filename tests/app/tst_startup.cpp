@@ -4,6 +4,7 @@
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "recordingcommands.h"
+#include "scriptedquestions.h"
 #include "ui/diveduradi.h"
 #include "ui/globalpixmaps.h"
 
@@ -13,17 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-class ScriptedQuestions : public OperatorQuestion
-{
-public:
-    bool confirm(const QString &text) override
-    {
-        asked << text;
-        return false;
-    }
-    QStringList asked;
-};
 
 // Sets position (1-based) of a stored sysparam row.
 void setStoredValue(const QString &key, int position, int value)

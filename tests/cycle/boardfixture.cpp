@@ -3,6 +3,7 @@
 #include "base/atomicfile.h"
 #include "camera/replay/replayfolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 
@@ -21,13 +22,19 @@ bool BoardFixture::publish(const QString &linkPath, QString *error)
     return m_terminal->publish(linkPath, error);
 }
 
+QString BoardFixture::linkName()
+{
+    return QStringLiteral("ttyIO-%1").arg(QCoreApplication::applicationPid());
+}
+
 bool BoardFixture::installIn(const QString &dataFolder, QString *error)
 {
     const QDir folder(dataFolder);
-    if (!publish(folder.filePath(QStringLiteral("ttyIO")), error))
+    const QString link = linkName();
+    if (!publish(folder.filePath(link), error))
         return false;
     QSettings panel(folder.filePath(QStringLiteral("panel.ini")), QSettings::IniFormat);
-    panel.setValue(QStringLiteral("ioDevice"), QStringLiteral("./ttyIO"));
+    panel.setValue(QStringLiteral("ioDevice"), QStringLiteral("./") + link);
     panel.setValue(QStringLiteral("modbusAddress"), QStringLiteral("127.0.0.1"));
     panel.setValue(QStringLiteral("modbusPort"), 0);
     panel.sync();

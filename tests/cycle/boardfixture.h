@@ -17,7 +17,10 @@ public:
     QString devicePath() const { return m_terminal->slavePath(); }
     // Publishes the board under a fixed path, as an installation would name its port.
     bool publish(const QString &linkPath, QString *error);
-    // Publishes the board as "ttyIO" in the data folder and writes the folder's "panel.ini" for
+    // The serial port locks a device by its name: tests that run at the same time each use
+    // their own.
+    static QString linkName();
+    // Publishes the board as linkName() in the data folder and writes the folder's "panel.ini" for
     // a monitor started there: that port, and Modbus on a free loopback port.
     bool installIn(const QString &dataFolder, QString *error);
     // The default machine on this board with short injection and closing and no operator of

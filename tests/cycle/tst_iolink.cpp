@@ -163,7 +163,7 @@ void TestIoLink::reportsAPortThatCannotBeOpened()
 void TestIoLink::reopensWhenTheBoardComesBack()
 {
     QTemporaryDir dir;
-    const QString link = dir.filePath(QStringLiteral("ttyIO"));
+    const QString link = dir.filePath(BoardFixture::linkName());
     QString error;
     auto fixture = std::make_unique<BoardFixture>();
     QVERIFY(openBoard(*fixture));

@@ -1,41 +1,15 @@
 #include "base/database.h"
 #include "detect/cameraregionset.h"
+#include "powercut.h"
 #include "powercutregions.h"
 #include "tests/params/datafolder.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
 
 constexpr int kKills = 30;
-constexpr int kShortestKillWindowMicroseconds = 40000;
-
-// Starts the child on folder, lets it run for a random time after its first whole save and
-// kills it without warning. The moment is drawn from at least as long as the child took to get
-// ready, so that it can fall anywhere in a save however slow the disk's syncs are on a busy
-// machine. True when the child got that far.
-bool runAndKill(const QString &folder, QRandomGenerator &random)
-{
-    QElapsedTimer started;
-    started.start();
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(POWERCUT_CHILD), {folder});
-    QByteArray output;
-    while (!output.contains("ready")) {
-        if (!child.waitForReadyRead(20000))
-            return false;
-        output += child.readAllStandardOutput();
-    }
-    const qint64 window =
-            qMax<qint64>(kShortestKillWindowMicroseconds, started.nsecsElapsed() / 1000);
-    QThread::usleep(random.bounded(static_cast<quint32>(window)));
-    child.kill();
-    return child.waitForFinished(20000) && child.exitStatus() == QProcess::CrashExit;
-}
 
 } // namespace
 
@@ -65,7 +39,8 @@ void TestRegionPowerCut::storedRegionsAreOneWholeSet()
     QSet<int> seen;
 
     for (int kill = 0; kill < kKills; ++kill) {
-        QVERIFY(runAndKill(folder.path(), random));
+        QVERIFY(PowerCut::killAtRandomMoment(QStringLiteral(POWERCUT_CHILD), {folder.path()},
+                                             random));
         if (QFile::exists("PARAM.db-journal"))
             ++midSave; // a hot journal: the kill landed inside the transaction
 

@@ -8,6 +8,7 @@
 #include "params/parametermanager.h"
 #include "params/passwordhash.h"
 #include "recordingcommands.h"
+#include "scriptedquestions.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -165,22 +166,6 @@ private:
     }
     static inline QStringList s_messages;
     QtMessageHandler m_previous = nullptr;
-};
-
-// Answers every question with the same choice and keeps what was asked.
-class ScriptedQuestions : public OperatorQuestion
-{
-public:
-    explicit ScriptedQuestions(bool answer) : m_answer(answer) { }
-    bool confirm(const QString &text) override
-    {
-        asked << text;
-        return m_answer;
-    }
-    QStringList asked;
-
-private:
-    bool m_answer;
 };
 
 QByteArray contents(const QString &file)

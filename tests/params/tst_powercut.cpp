@@ -3,9 +3,8 @@
 #include "datafolder.h"
 #include "params/parametergroups.h"
 #include "params/parametermanager.h"
+#include "powercut.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -13,32 +12,6 @@ namespace {
 
 const QStringList kCameraFolders = {"cammer11", "cammer12", "cammer21", "cammer22"};
 constexpr int kKills = 30;
-constexpr int kShortestKillWindowMicroseconds = 40000;
-
-// Starts the child on folder, lets it run for a random time after its first whole round and
-// kills it without warning. The moment is drawn from at least as long as the child took to get
-// ready, so that it can fall anywhere in a round however slow the disk's syncs are on a busy
-// machine. True when the child got that far.
-bool runAndKill(const QString &mode, const QString &folder, QRandomGenerator &random)
-{
-    QElapsedTimer started;
-    started.start();
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(POWERCUT_CHILD), {mode, folder});
-    QByteArray output;
-    while (!output.contains("ready")) {
-        if (!child.waitForReadyRead(20000))
-            return false;
-        output += child.readAllStandardOutput();
-    }
-    // The random moment of the power cut.
-    const qint64 window =
-            qMax<qint64>(kShortestKillWindowMicroseconds, started.nsecsElapsed() / 1000);
-    QThread::usleep(random.bounded(static_cast<quint32>(window)));
-    child.kill();
-    return child.waitForFinished(20000) && child.exitStatus() == QProcess::CrashExit;
-}
 
 } // namespace
 
@@ -71,7 +44,8 @@ void TestPowerCut::savingParameters()
     QSet<int> seen;
 
     for (int kill = 0; kill < kKills; ++kill) {
-        QVERIFY(runAndKill(QStringLiteral("save"), folder.path(), m_random));
+        QVERIFY(PowerCut::killAtRandomMoment(QStringLiteral(POWERCUT_CHILD),
+                                             {QStringLiteral("save"), folder.path()}, m_random));
         if (QFile::exists("PARAM.db-journal"))
             ++midSave; // a hot journal: the kill landed inside the transaction
 
@@ -111,7 +85,8 @@ void TestPowerCut::restoringGroups()
     QSet<int> seen;
 
     for (int kill = 0; kill < kKills; ++kill) {
-        QVERIFY(runAndKill(QStringLiteral("restore"), folder.path(), m_random));
+        QVERIFY(PowerCut::killAtRandomMoment(QStringLiteral(POWERCUT_CHILD),
+                                             {QStringLiteral("restore"), folder.path()}, m_random));
         if (QFile::exists(".groupRestore"))
             ++midRestore;
 

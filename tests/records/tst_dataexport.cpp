@@ -7,6 +7,7 @@
 #include "records/imagearchive.h"
 #include "records/operationrecord.h"
 #include "recordtestsupport.h"
+#include "scriptedquestions.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -17,18 +18,6 @@ namespace {
 
 const QDateTime kExported(QDate(2024, 3, 2), QTime(8, 5, 9));
 const QString kStamp = QStringLiteral("2024-03-02_08.05.09");
-
-class ScriptedQuestions : public OperatorQuestion
-{
-public:
-    bool confirm(const QString &text) override
-    {
-        asked << text;
-        return !answers.isEmpty() && answers.takeFirst();
-    }
-    QList<bool> answers;
-    QStringList asked;
-};
 
 // Files below folder, relative to it, hidden ones included.
 QStringList filesBelow(const QString &folder)

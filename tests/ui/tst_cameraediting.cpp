@@ -4,6 +4,7 @@
 #include "detect/clustomrect.h"
 #include "detect/repolygon.h"
 #include "finger.h"
+#include "scriptedquestions.h"
 #include "ui/areaeditor/regionpanel.h"
 #include "ui/toolkit/colorbutton.h"
 #include "ui/toolkit/combobox.h"
@@ -91,24 +92,6 @@ int cyanPixels(const QImage &image)
     }
     return count;
 }
-
-// Answers every question with the scripted answer and keeps what was asked.
-class ScriptedQuestion : public OperatorQuestion
-{
-public:
-    explicit ScriptedQuestion(bool answer) : m_answer(answer) { }
-
-    bool confirm(const QString &text) override
-    {
-        asked << text;
-        return m_answer;
-    }
-
-    QStringList asked;
-
-private:
-    bool m_answer;
-};
 
 } // namespace
 
@@ -273,7 +256,7 @@ void TestCameraEditing::fullDetectionRefusesNewRegions()
     QFETCH(QString, action);
 
     openEditor();
-    ScriptedQuestion question(true);
+    ScriptedQuestions question(true);
     m_view->setQuestion(&question);
     const auto act = [&] {
         if (action == QLatin1String("rectangle") || action == QLatin1String("ring")) {
@@ -716,7 +699,7 @@ void TestCameraEditing::copyPlacement()
     QFETCH(bool, selected);
 
     openEditor();
-    ScriptedQuestion question(answer);
+    ScriptedQuestions question(answer);
     m_view->setQuestion(&question);
     m_camera->regions.addRegion(0, std::make_unique<ClustomRect>(QRect(100, 100, 81, 61)));
     m_camera->regions.addRegion(0, std::make_unique<ClustomRect>(QRect(100, 400, 41, 41)));

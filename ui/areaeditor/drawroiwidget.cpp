@@ -313,8 +313,9 @@ void DrawROIWidget::open(Purpose purpose, int source)
     if (source == NoSource)
         source = purpose == AlarmReview ? LiveSource : TemplateSource;
     show();
+    // In an alarm every camera's picture counts: the browser waits for the operator to ask.
     if (m_picker) {
-        m_picker->show();
+        m_picker->setVisible(purpose != AlarmReview);
         m_picker->raise();
     }
     applySource(source);
@@ -565,20 +566,28 @@ void DrawROIWidget::SlotChangeDetect(int index)
 
 void DrawROIWidget::SlotDrawRect()
 {
-    if (CammerWidget *v = drawingView())
-        v->setTool(CammerWidget::RectangleTool);
+    startDrawing(CammerWidget::RectangleTool);
 }
 
 void DrawROIWidget::SlotDrawCircle()
 {
-    if (CammerWidget *v = drawingView())
-        v->setTool(CammerWidget::CircleTool);
+    startDrawing(CammerWidget::CircleTool);
 }
 
 void DrawROIWidget::SlotDrawHand()
 {
-    if (CammerWidget *v = drawingView())
-        v->setTool(CammerWidget::PolygonTool, true);
+    startDrawing(CammerWidget::PolygonTool, true);
+}
+
+bool DrawROIWidget::startDrawing(int tool, bool gesture)
+{
+    CammerWidget *v = drawingView();
+    if (!v)
+        return false;
+    // The selected region's panel would stand where the finger draws.
+    v->clearSelection();
+    v->setTool(tool, gesture);
+    return true;
 }
 
 void DrawROIWidget::SlotDrawPloygn()
@@ -591,7 +600,7 @@ void DrawROIWidget::SlotDrawPloygn()
         m_polygonButton->setText(text(Msg::DrawPolygon));
         return;
     }
-    v->setTool(CammerWidget::PolygonTool);
+    startDrawing(CammerWidget::PolygonTool);
     m_polygonButton->setText(text(Msg::EndPolygon));
 }
 

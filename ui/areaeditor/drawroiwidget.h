@@ -130,6 +130,7 @@ private:
     int enabledDetection(int detection) const;
     // The view regions are drawn on: the camera being edited while its templates are shown.
     CammerWidget *drawingView() const;
+    bool startDrawing(int tool, bool gesture = false);
     void resetViews();
     void stepPicture(int step);
     bool alarmCamera(int camera) const;

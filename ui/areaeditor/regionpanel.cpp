@@ -2,6 +2,7 @@
 
 #include "base/messagecatalogue.h"
 #include "detect/cameraregionset.h"
+#include "ui/camerareportform_model.h"
 #include "ui/toolkit/colorbutton.h"
 #include "ui/toolkit/combobox.h"
 #include "ui/toolkit/slider.h"
@@ -156,27 +157,14 @@ RegionPanel::RegionPanel(QWidget *parent) : QWidget(parent)
 
 QString RegionPanel::functionName(int function)
 {
+    // The report table's names, except for the two the function button words its own way.
     switch (function) {
-    case SpotFunction:
-        return ::text(Msg::SpotDet);
-    case IgnoreAreaFunction:
-        return ::text(Msg::IgnoreArea);
-    case PositionFunction:
-        return ::text(Msg::Position);
-    case BlackAreaFunction:
-        return ::text(Msg::BlackArea);
-    case WhiteAreaFunction:
-        return ::text(Msg::WhiteArea);
-    case SimilarityFunction:
-        return ::text(Msg::Similarity);
-    case WhiteNumberFunction:
-        return ::text(Msg::WhiteNumber);
     case TemperatureFunction:
         return ::text(Msg::Temperature);
     case AngleCorrectionFunction:
         return ::text(Msg::AngleCorrection);
     default:
-        return ::text(Msg::Defect);
+        return CameraReportForm_Model::toolName(function);
     }
 }
 
