@@ -57,6 +57,7 @@ private slots:
     void declinedSaveWritesNothing();
     void deletingARegionMovesTheLaterOnesUp();
     void templatesAreSteppedAndPruned();
+    void protectedDecisionsAskForThePassword();
     void stuckPartAlarmIsCleared_data();
     void stuckPartAlarmIsCleared();
     void resampleEndsInTheAreaCheck();
@@ -485,6 +486,34 @@ void TestAreaEditor::stuckPartAlarmIsCleared()
     QTRY_VERIFY_WITH_TIMEOUT(CycleCounters::instance().cycles[1] > cycles, kTimeoutMs);
     for (int camera : ng)
         QVERIFY(core(camera)->resultOk());
+}
+
+// A decision its own setting protects asks for the password every time while the general
+// protection is off; the operator's Cancel leaves the alarm as it is.
+void TestAreaEditor::protectedDecisionsAskForThePassword()
+{
+    SystemParameters &p = ParameterManager::instance().live();
+    p.noDetectPassword = 1;
+    p.addTemplatePassword = 1;
+    m_fixture.monitor->session().setLevel(Session::AdvancedLevel);
+    m_fixture.machine->leavePartInMould();
+    QTRY_COMPARE_WITH_TIMEOUT(cycle().runStatus(), int(DetectionCycle::Alarm), kTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(editor()->isOpen(), kTimeoutMs);
+    const int camera = ngCameras().value(0, -1);
+    QVERIFY(camera >= 0);
+    m_fixture.window->monitorView()->cameraBox()->slotChangeCameraLayout(camera);
+    for (const char *button : {"pCButtonNoCheckCur", "pCButtonAddTemp"}) {
+        Operator hand;
+        hand.willAnswer({Operator::password(QString())});
+        Finger::tap(control(button));
+        QTRY_VERIFY_WITH_TIMEOUT(hand.allAnswered(), kTimeoutMs);
+        QCOMPARE(hand.boxesSeen, QStringList {QStringLiteral("LoginBox")});
+        QCOMPARE(cycle().runStatus(), int(DetectionCycle::Alarm));
+    }
+    QVERIFY(m_fixture.records.filter(text(Msg::AlarmClearMethod)).isEmpty());
+    // The operator takes the part out; the door's re-check ends the alarm.
+    m_fixture.machine->operatorTakesPart();
+    QTRY_VERIFY_WITH_TIMEOUT(cycle().runStatus() != DetectionCycle::Alarm, kTimeoutMs);
 }
 
 // Resampling takes new templates at the next checks and ends in the area check: the editor shows
