@@ -1,20 +1,12 @@
 #include "ui/cammerwidget.h"
 
 #include "base/messagecatalogue.h"
-#include "base/operatorquestion.h"
 #include "camera/camerachannel.h"
 #include "detect/cameradetector.h"
 #include "detect/cameraregionset.h"
-#include "detect/circle.h"
-#include "detect/clustomrect.h"
-#include "detect/regionclamp.h"
-#include "ui/areaeditor/regionpanel.h"
+#include "ui/areaeditor/regionediting.h"
 #include "ui/frameimage.h"
-#include "ui/toolkit/colorbutton.h"
-#include "ui/toolkit/combobox.h"
-#include "ui/toolkit/slider.h"
 
-#include <QJsonObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
@@ -33,17 +25,8 @@ constexpr int kShortLabelRegions = 11;
 constexpr int kCrossHalf = 6;
 constexpr int kClickSlop = 10;
 
-// The parameter panel keeps this far from the region it tunes.
-constexpr int kPanelGap = 26;
-constexpr int kMoveButtonWidth = 200;
-constexpr int kMoveModeWidth = 220;
-constexpr int kMoveButtonHeight = 75;
-constexpr int kMoveButtonX[] = {300, 510, 720, 930, 1140};
-constexpr int kMoveBarMargin = 10;
-
 constexpr int kHintPixelSize = 28;
 constexpr int kLegendSquare = 25;
-constexpr int kVertexMarkRadius = 10;
 const QColor kAreaGuide(0xE9, 0x96, 0x7A);
 
 // Paints the pixels set in marks (an image-sized 8-bit map) inside area cyan.
@@ -90,53 +73,18 @@ CammerWidget::CammerWidget(int camera, QWidget *parent) : QWidget(parent), m_cam
     m_blinkTimer.setInterval(kBlinkIntervalMs);
     connect(&m_blinkTimer, &QTimer::timeout, this, &CammerWidget::TimerShowAlarm);
 
-    m_panel = new RegionPanel(this);
-    m_panel->hide();
-    connect(m_panel->functionButton(), &QPushButton::clicked, this, &CammerWidget::SlotChangeFunc);
-    connect(m_panel->pageButton(), &QPushButton::clicked, this, &CammerWidget::SlotChangeParaShow);
-    connect(m_panel->pointButton(), &QPushButton::clicked, this, &CammerWidget::SlotChangeObject);
-    connect(m_panel->nextRegionButton(), &QPushButton::clicked, this, &CammerWidget::SlotNextROI);
-    connect(m_panel->outputList(), qOverload<int>(&QComboBox::activated), this,
-            &CammerWidget::SlotOutN);
-    connect(m_panel->slider(0), &QAbstractSlider::valueChanged, this, &CammerWidget::SlotMinWH);
-    connect(m_panel->slider(1), &QAbstractSlider::valueChanged, this,
-            &CammerWidget::SlotSensitivity);
-    connect(m_panel->slider(2), &QAbstractSlider::valueChanged, this, &CammerWidget::SlotArea);
-    const std::array<void (CammerWidget::*)(), RegionPanel::kStepButtons> steps = {
-            &CammerWidget::SlotAdd10, &CammerWidget::SlotAdd1, &CammerWidget::SlotSub1,
-            &CammerWidget::SlotSub10};
-    for (int k = 0; k < RegionPanel::kStepButtons; ++k)
-        connect(m_panel->stepButton(k), &QPushButton::clicked, this, steps[size_t(k)]);
-
-    const Msg::Entry moveTexts[] = {Msg::MoveUp, Msg::MoveDown, Msg::MoveLeft, Msg::MoveRight};
-    const std::array<void (CammerWidget::*)(), 5> moveSlots = {
-            &CammerWidget::SlotMoveT, &CammerWidget::SlotMoveB, &CammerWidget::SlotMoveL,
-            &CammerWidget::SlotMoveR, &CammerWidget::SlotMoveAll};
-    for (size_t k = 0; k < m_moveButtons.size(); ++k) {
-        const bool modeButton = k == m_moveButtons.size() - 1;
-        auto *button = new ColorButton(this);
-        button->setFixedSize(modeButton ? kMoveModeWidth : kMoveButtonWidth, kMoveButtonHeight);
-        if (!modeButton) {
-            button->setText(::text(moveTexts[k]));
-            button->setStepRepeat();
-        }
-        button->hide();
-        connect(button, &QPushButton::clicked, this, moveSlots[k]);
-        m_moveButtons[k] = button;
-    }
+    m_editor = new RegionEditing(*this);
+    connect(m_editor, &RegionEditing::refused, this, &CammerWidget::sigRefused);
+    connect(m_editor, &RegionEditing::regionsChanged, this, &CammerWidget::sigRegionsChanged);
+    connect(m_editor, &RegionEditing::selectionChanged, this, &CammerWidget::sigSelectionChanged);
+    connect(m_editor, &RegionEditing::polygonEnded, this, &CammerWidget::sigPolygonEnded);
 }
 
 void CammerWidget::setSource(const CameraViewSource &source)
 {
     m_source = source;
     m_shownFrame = ~quint64(0);
-    // Indexes into another region set mean nothing here.
-    m_selected = -1;
-    m_previous = -1;
-    m_previewRegion = -1;
-    m_drag = NoDrag;
-    m_points.clear();
-    updatePanel();
+    m_editor->sourceChanged();
     update();
 }
 
@@ -144,10 +92,8 @@ void CammerWidget::setDetection(int detection)
 {
     if (detection < 0 || detection >= kDetections || detection == m_detection)
         return;
-    dropDrawing();
-    clearSelection();
+    m_editor->leaveDetection();
     m_detection = detection;
-    m_previous = -1;
     update();
 }
 
@@ -193,7 +139,7 @@ void CammerWidget::MScale(double value)
     const QPointF press(m_lastPress);
     m_offset = press - (press - m_offset) / m_scale * value;
     m_scale = value;
-    placePanel();
+    m_editor->placePanel();
     update();
 }
 
@@ -201,7 +147,7 @@ void CammerWidget::resetZoom()
 {
     m_scale = 1.0;
     m_offset = {};
-    placePanel();
+    m_editor->placePanel();
     update();
 }
 
@@ -222,9 +168,7 @@ void CammerWidget::setImageSource(int source)
     if (source < NoSource || source > NgRecordSource || source == m_imageSource)
         return;
     m_imageSource = source;
-    m_copyArmed = false;
-    dropDrawing();
-    clearSelection();
+    m_editor->imageSourceChanged();
     update();
 }
 
@@ -236,72 +180,88 @@ void CammerWidget::setStillImage(const QImage &image)
 
 void CammerWidget::setTool(int tool, bool gesture)
 {
-    if (tool != RectangleTool && tool != PolygonTool && tool != CircleTool)
-        tool = NoTool;
-    gesture = gesture && tool == PolygonTool;
-    if (tool == m_tool && gesture == m_gesture)
-        return;
-    dropDrawing();
-    m_copyArmed = false;
-    m_tool = tool;
-    m_gesture = gesture;
+    m_editor->setTool(tool, gesture);
+}
+
+int CammerWidget::tool() const
+{
+    return m_editor->tool();
+}
+
+bool CammerWidget::isGesture() const
+{
+    return m_editor->isGesture();
 }
 
 void CammerWidget::setEditing(bool editing)
 {
-    if (editing == m_editing)
-        return;
-    m_editing = editing;
-    if (!editing) {
-        dropDrawing();
-        m_copyArmed = false;
-        m_drag = NoDrag;
-    }
-    updatePanel();
-    update();
+    m_editor->setEditing(editing);
+}
+
+bool CammerWidget::isEditing() const
+{
+    return m_editor->isEditing();
+}
+
+void CammerWidget::setQuestion(OperatorQuestion *question)
+{
+    m_editor->setQuestion(question);
+}
+
+void CammerWidget::armCopy(bool armed)
+{
+    m_editor->armCopy(armed);
+}
+
+bool CammerWidget::isCopyArmed() const
+{
+    return m_editor->isCopyArmed();
 }
 
 int CammerWidget::selectedRegion() const
 {
-    if (!m_source.regions || m_selected >= m_source.regions->regionCount(m_detection))
-        return -1;
-    return m_selected;
+    return m_editor->selectedRegion();
 }
 
 void CammerWidget::selectRegion(int index)
 {
-    CameraRegionSet *regions = m_source.regions;
-    const int count = regions ? regions->regionCount(m_detection) : 0;
-    if (index < 0 || index >= count)
-        index = -1;
-    const int current = selectedRegion();
-    for (int k = 0; k < count; ++k)
-        regions->shape(m_detection, k).setSelected(k == index);
-    if (index != current) {
-        if (current >= 0)
-            m_previous = current;
-        m_controlPoint = 0;
-        m_page = 0;
-        m_previewRegion = -1;
-        m_copyArmed = false;
-        dropDrawing();
-        emit sigSelectionChanged(index);
-    }
-    m_selected = index;
-    updatePanel();
-    update();
+    m_editor->selectRegion(index);
+}
+
+int CammerWidget::previousRegion() const
+{
+    return m_editor->previousRegion();
+}
+
+int CammerWidget::moveMode() const
+{
+    return m_editor->moveMode();
+}
+
+int CammerWidget::controlPoint() const
+{
+    return m_editor->controlPoint();
+}
+
+const QVector<QPoint> &CammerWidget::drawnPoints() const
+{
+    return m_editor->drawnPoints();
+}
+
+RegionPanel *CammerWidget::regionPanel() const
+{
+    return m_editor->panel();
+}
+
+ColorButton *CammerWidget::moveButton(int index) const
+{
+    return m_editor->moveButton(index);
 }
 
 bool CammerWidget::isStillSource() const
 {
     return m_imageSource == TemplateSource || m_imageSource == RecentNgSource
             || m_imageSource == OkRecordSource || m_imageSource == NgRecordSource;
-}
-
-bool CammerWidget::isEditable() const
-{
-    return m_editing && isTemplateView() && m_source.regions && m_source.regions->imageWidth() > 0
-            && m_source.regions->imageHeight() > 0;
 }
 
 bool CammerWidget::regionsVisible() const
@@ -332,7 +292,7 @@ bool CammerWidget::regionShown(int index) const
     // While one region is tuned the others stay out of the way, unless the operator wants to
     // see them all.
     const int selected = selectedRegion();
-    return selected < 0 || selected == index || m_moveMode == 2;
+    return selected < 0 || selected == index || m_editor->moveMode() == 2;
 }
 
 QSize CammerWidget::imageSize() const
@@ -395,11 +355,11 @@ void CammerWidget::markIgnorePixels()
 
 void CammerWidget::markPreviewPixels()
 {
-    const int selected = selectedRegion();
-    if (!m_source.detector || selected < 0 || m_previewRegion != selected)
+    const int previewed = m_editor->previewedRegion();
+    if (!m_source.detector || previewed < 0)
         return;
     markPixels(m_display, m_source.detector->previewOverlay(),
-               m_source.regions->region(m_detection, selected).shape->rect());
+               m_source.regions->region(m_detection, previewed).shape->rect());
 }
 
 QColor CammerWidget::regionPen(int index) const
@@ -528,41 +488,6 @@ void CammerWidget::paintSizeGuide(QPainter &painter, double sx, double sy) const
     }
 }
 
-void CammerWidget::paintDrawing(QPainter &painter, double sx, double sy) const
-{
-    const auto toView = [sx, sy](const QPoint &point) {
-        return QPointF(point.x() * sx, point.y() * sy);
-    };
-    painter.setBrush(Qt::NoBrush);
-    if (m_drag == DrawDrag) {
-        painter.setPen(QPen(Qt::magenta, 3));
-        const QRect dragged = RegionClamp::ordered(QRect(m_drawStart, m_drawEnd));
-        if (m_tool == CircleTool) {
-            // The ring takes the square at the dragged rectangle's top-left corner.
-            const double radius = std::min(dragged.width(), dragged.height()) / 2.0;
-            const QPointF centre(dragged.left() + radius, dragged.top() + radius);
-            painter.drawEllipse(QPointF(centre.x() * sx, centre.y() * sy), radius * sx,
-                                radius * sy);
-        } else {
-            painter.drawRect(QRectF(toView(dragged.topLeft()),
-                                    QSizeF(dragged.width() * sx, dragged.height() * sy)));
-        }
-        return;
-    }
-    if (m_points.isEmpty())
-        return;
-    QPolygonF line;
-    line.reserve(m_points.size());
-    for (const QPoint &point : m_points)
-        line.append(toView(point));
-    painter.setPen(QPen(Qt::magenta, 2));
-    painter.drawPolyline(line);
-    if (!m_gesture) {
-        painter.setPen(QPen(QColor(kMarkedPixel), 2));
-        painter.drawEllipse(line.last(), kVertexMarkRadius, kVertexMarkRadius);
-    }
-}
-
 void CammerWidget::paintLegend(QPainter &painter) const
 {
     painter.setFont(simHei(kHintPixelSize));
@@ -619,7 +544,7 @@ void CammerWidget::paintEvent(QPaintEvent *)
         paintRegions(painter, sx, sy);
     if (isTemplateView())
         paintSizeGuide(painter, sx, sy);
-    paintDrawing(painter, sx, sy);
+    m_editor->paintDrawing(painter, sx, sy);
     if (!isTemplateView())
         return;
     painter.resetTransform();
@@ -630,7 +555,7 @@ void CammerWidget::paintEvent(QPaintEvent *)
 void CammerWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placePanel();
+    m_editor->placePanel();
 }
 
 void CammerWidget::mousePressEvent(QMouseEvent *event)
@@ -638,11 +563,7 @@ void CammerWidget::mousePressEvent(QMouseEvent *event)
     m_lastPress = event->pos();
     m_lastMove = event->pos();
     m_dragged = false;
-    m_drag = NoDrag;
-    if (isEditable())
-        m_editPress = pressEdit(imagePoint(event->localPos()));
-    else
-        m_editPress = false;
+    m_editor->press(imagePoint(event->localPos()));
 }
 
 void CammerWidget::mouseDoubleClickEvent(QMouseEvent *)
@@ -655,11 +576,11 @@ void CammerWidget::mouseMoveEvent(QMouseEvent *event)
 {
     if ((event->pos() - m_lastPress).manhattanLength() > kClickSlop)
         m_dragged = true;
-    if (m_editPress) {
-        moveEdit(imagePoint(event->localPos()));
+    if (m_editor->isPressed()) {
+        m_editor->moveTo(imagePoint(event->localPos()));
     } else if (m_zoomEnabled && m_scale > 1.0) {
         m_offset += event->pos() - m_lastMove;
-        placePanel();
+        m_editor->placePanel();
         update();
     }
     m_lastMove = event->pos();
@@ -667,549 +588,124 @@ void CammerWidget::mouseMoveEvent(QMouseEvent *event)
 
 void CammerWidget::mouseReleaseEvent(QMouseEvent *)
 {
-    if (m_editPress) {
-        m_editPress = false;
-        releaseEdit();
+    if (m_editor->release())
         return;
-    }
     // In the editor a touch on the templates edits; it does not change the camera on view.
-    if (!m_dragged && !isEditable())
+    if (!m_dragged && !m_editor->isEditable())
         emit click(m_camera);
-}
-
-bool CammerWidget::pressEdit(const QPoint &at)
-{
-    CameraRegionSet &regions = *m_source.regions;
-    const QPoint inside = RegionClamp::point(at, regions.imageWidth(), regions.imageHeight());
-    if (m_copyArmed) {
-        m_copyArmed = false;
-        askCopy(inside);
-        return true;
-    }
-    switch (m_tool) {
-    case RectangleTool:
-    case CircleTool:
-        m_drag = DrawDrag;
-        m_drawStart = m_drawEnd = inside;
-        update();
-        return true;
-    case PolygonTool:
-        if (m_gesture) {
-            m_drag = GestureDrag;
-            m_points = {inside};
-            update();
-        } else {
-            addVertex(inside);
-        }
-        return true;
-    default:
-        break;
-    }
-
-    const int selected = selectedRegion();
-    int handle = 0;
-    if (selected >= 0 && regions.region(m_detection, selected).shape->handleAt(at, &handle)) {
-        m_drag = ResizeDrag;
-        m_handle = handle;
-    } else {
-        const int hit = regionAt(at);
-        selectRegion(hit);
-        if (hit < 0)
-            return false;
-        m_drag = MoveDrag;
-    }
-    m_dragFrom = at;
-    m_shapeMoved = false;
-    return true;
-}
-
-int CammerWidget::regionAt(const QPoint &at) const
-{
-    const int selected = selectedRegion();
-    if (selected >= 0 && m_source.regions->region(m_detection, selected).shape->contains(at))
-        return selected;
-    // The region drawn last lies on top.
-    for (int k = m_source.regions->regionCount(m_detection) - 1; k >= 0; --k) {
-        if (m_source.regions->region(m_detection, k).shape->contains(at))
-            return k;
-    }
-    return -1;
-}
-
-void CammerWidget::moveEdit(const QPoint &at)
-{
-    CameraRegionSet &regions = *m_source.regions;
-    const QPoint inside = RegionClamp::point(at, regions.imageWidth(), regions.imageHeight());
-    switch (m_drag) {
-    case DrawDrag:
-        m_drawEnd = inside;
-        update();
-        return;
-    case GestureDrag:
-        if (m_points.size() < kMaxPolygonPoints && inside != m_points.constLast()) {
-            m_points.append(inside);
-            update();
-        }
-        return;
-    case MoveDrag:
-    case ResizeDrag:
-        break;
-    default:
-        return;
-    }
-    const int selected = selectedRegion();
-    const QPoint way = at - m_dragFrom;
-    if (selected < 0 || (qAbs(way.x()) < kMinMove && qAbs(way.y()) < kMinMove))
-        return;
-    if (m_drag == MoveDrag)
-        regions.moveRegion(m_detection, selected, way.x(), way.y());
-    else
-        resizeBy(at);
-    m_dragFrom = at;
-    m_shapeMoved = true;
-    // A preview taken where the region was no longer fits it.
-    m_previewRegion = -1;
-    placePanel();
-    update();
-}
-
-void CammerWidget::resizeBy(const QPoint &to)
-{
-    CameraRegionSet &regions = *m_source.regions;
-    ROIInterface &shape = regions.shape(m_detection, selectedRegion());
-    const QJsonObject before = shape.toJson();
-    shape.dragHandle(m_handle, m_dragFrom, to);
-    // A step that would take the shape out of the image or below the smallest size is undone.
-    const QRect r = RegionClamp::ordered(shape.rect());
-    const QRect allowed(QPoint(RegionClamp::kMargin - 1, RegionClamp::kMargin - 1),
-                        QPoint(regions.imageWidth() - RegionClamp::kMargin,
-                               regions.imageHeight() - RegionClamp::kMargin));
-    const bool tooSmall = shape.shapeType() != PolygonShape
-            && (shape.rect().width() < CameraRegionSet::kMinShapeSize
-                || shape.rect().height() < CameraRegionSet::kMinShapeSize);
-    if (!allowed.contains(r) || tooSmall)
-        shape.fromJson(before);
-}
-
-void CammerWidget::releaseEdit()
-{
-    const Drag drag = m_drag;
-    switch (drag) {
-    case DrawDrag:
-        SaveNewROI();
-        break;
-    case GestureDrag:
-        SavePolygon();
-        break;
-    case MoveDrag:
-    case ResizeDrag:
-        m_drag = NoDrag;
-        if (m_shapeMoved && selectedRegion() >= 0) {
-            m_source.regions->shapeChanged(m_detection, selectedRegion());
-            regionsEdited();
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void CammerWidget::askCopy(const QPoint &at)
-{
-    CameraRegionSet &regions = *m_source.regions;
-    if (regions.regionCount(m_detection) == 0)
-        return;
-    if (regions.isFull(m_detection)) {
-        refuseFull();
-        return;
-    }
-    if (!m_question) {
-        SlotCopyArea(at);
-        return;
-    }
-    const int detection = m_detection;
-    m_question->ask(::text(Msg::ConfirmCopySelectedArea), this,
-                    [this, at, detection](bool confirmed) {
-                        // The operator may have left the templates while the box was open.
-                        if (confirmed && isEditable() && detection == m_detection)
-                            SlotCopyArea(at);
-                    });
-}
-
-void CammerWidget::addVertex(const QPoint &at)
-{
-    const bool temperature = m_source.regions->defaultFunction(m_detection) == TemperatureFunction;
-    if (temperature && m_points.size() >= kMaxTemperatureVertices) {
-        emit sigRefused(QObject::tr("注意：温度检测算法最多有10个顶点！"));
-        return;
-    }
-    if (m_points.size() >= kMaxPolygonPoints) {
-        emit sigRefused(::text(Msg::PolygonVertexLimit));
-        return;
-    }
-    m_points.append(at);
-    update();
-}
-
-void CammerWidget::dropDrawing()
-{
-    const bool tapped = m_tool == PolygonTool && !m_gesture;
-    if (m_drag == DrawDrag || m_drag == GestureDrag)
-        m_drag = NoDrag;
-    m_points.clear();
-    m_tool = NoTool;
-    m_gesture = false;
-    update();
-    if (tapped)
-        emit sigPolygonEnded();
-}
-
-void CammerWidget::refuseFull()
-{
-    emit sigRefused(::text(Msg::AreaCountLimit));
-}
-
-void CammerWidget::regionsEdited()
-{
-    emit sigRegionsChanged();
-    updatePanel();
-    update();
 }
 
 void CammerWidget::SaveNewROI()
 {
-    if (m_drag != DrawDrag || !isEditable())
-        return;
-    const int tool = m_tool;
-    const QRect dragged(m_drawStart, m_drawEnd);
-    const QPoint way = m_drawEnd - m_drawStart;
-    dropDrawing();
-    // A touch that hardly moved is no shape.
-    if (qAbs(way.x()) < CameraRegionSet::kMinShapeSize
-        || qAbs(way.y()) < CameraRegionSet::kMinShapeSize)
-        return;
-    CameraRegionSet &regions = *m_source.regions;
-    if (regions.isFull(m_detection)) {
-        refuseFull();
-        return;
-    }
-    std::unique_ptr<ROIInterface> shape;
-    if (tool == CircleTool)
-        shape = std::make_unique<Circle>(dragged);
-    else
-        shape = std::make_unique<ClustomRect>(dragged);
-    selectRegion(regions.addRegion(m_detection, std::move(shape)));
-    regionsEdited();
+    m_editor->saveDrawnShape();
 }
 
 void CammerWidget::SavePolygon()
 {
-    if (m_tool != PolygonTool)
-        return;
-    const QVector<QPoint> points = m_points;
-    const bool gesture = m_gesture;
-    m_tool = NoTool;
-    m_gesture = false;
-    m_points.clear();
-    if (m_drag == GestureDrag)
-        m_drag = NoDrag;
-    update();
-    if (isEditable() && points.size() >= (gesture ? kMinGesturePoints : kMinPolygonVertices)) {
-        CameraRegionSet &regions = *m_source.regions;
-        if (regions.isFull(m_detection)) {
-            refuseFull();
-        } else {
-            selectRegion(regions.addPolygon(m_detection, points));
-            regionsEdited();
-        }
-    }
-    if (!gesture)
-        emit sigPolygonEnded();
+    m_editor->savePolygon();
 }
 
 void CammerWidget::SlotCopyArea(QPoint imagePoint)
 {
-    if (!m_source.regions || m_source.regions->regionCount(m_detection) == 0)
-        return;
-    CameraRegionSet &regions = *m_source.regions;
-    if (regions.isFull(m_detection)) {
-        refuseFull();
-        return;
-    }
-    const int copy = regions.copyRegion(m_detection, selectedRegion(), m_previous, imagePoint);
-    if (copy < 0)
-        return;
-    selectRegion(copy);
-    regionsEdited();
+    m_editor->copyRegion(imagePoint);
 }
 
 void CammerWidget::CopyPara()
 {
-    if (!m_source.regions)
-        return;
-    m_source.regions->copyDetectionRegions();
-    emit sigRegionsChanged();
-}
-
-int CammerWidget::controlPart() const
-{
-    const int selected = selectedRegion();
-    if (selected < 0)
-        return 0;
-    // A ring's parts are numbered inner radius, outer radius, centre; the operator steps
-    // through them from the centre outwards.
-    if (m_source.regions->region(m_detection, selected).shapeType == RingShape)
-        return 2 - m_controlPoint;
-    return m_controlPoint;
-}
-
-bool CammerWidget::isRadiusPoint() const
-{
-    const int selected = selectedRegion();
-    return selected >= 0 && m_source.regions->region(m_detection, selected).shapeType == RingShape
-            && controlPart() != 2;
-}
-
-void CammerWidget::nudgeSelected(int direction)
-{
-    const int selected = selectedRegion();
-    if (selected < 0)
-        return;
-    CameraRegionSet &regions = *m_source.regions;
-    regions.shape(m_detection, selected)
-            .nudge(controlPart(), direction, regions.imageWidth(), regions.imageHeight());
-    regions.shapeChanged(m_detection, selected);
-    m_previewRegion = -1;
-    regionsEdited();
+    m_editor->copyToPartners();
 }
 
 void CammerWidget::SlotAdd10()
 {
-    nudgeSelected(0);
+    m_editor->step(0);
 }
 
 void CammerWidget::SlotAdd1()
 {
-    nudgeSelected(1);
+    m_editor->step(1);
 }
 
 void CammerWidget::SlotSub1()
 {
-    nudgeSelected(2);
+    m_editor->step(2);
 }
 
 void CammerWidget::SlotSub10()
 {
-    nudgeSelected(3);
+    m_editor->step(3);
 }
 
 void CammerWidget::SlotSize(int step)
 {
-    // A ring's radii take the steps in this order (see ROIInterface::nudge).
-    static const int steps[] = {10, 1, -1, -10};
-    const int *found = std::find(std::begin(steps), std::end(steps), step);
-    if (isRadiusPoint() && found != std::end(steps))
-        nudgeSelected(int(found - std::begin(steps)));
+    m_editor->resizeRing(step);
 }
 
 void CammerWidget::SlotMove(int dx, int dy)
 {
-    const int selected = selectedRegion();
-    if (selected < 0)
-        return;
-    m_source.regions->moveRegion(m_detection, selected, dx, dy);
-    m_previewRegion = -1;
-    regionsEdited();
+    m_editor->moveSelected(dx, dy);
 }
 
 void CammerWidget::SlotMoveT()
 {
-    SlotMove(0, -1);
+    m_editor->moveSelected(0, -1);
 }
 
 void CammerWidget::SlotMoveB()
 {
-    SlotMove(0, 1);
+    m_editor->moveSelected(0, 1);
 }
 
 void CammerWidget::SlotMoveL()
 {
-    SlotMove(-1, 0);
+    m_editor->moveSelected(-1, 0);
 }
 
 void CammerWidget::SlotMoveR()
 {
-    SlotMove(1, 0);
+    m_editor->moveSelected(1, 0);
 }
 
 void CammerWidget::SlotMoveAll()
 {
-    m_moveMode = (m_moveMode + 1) % 3;
-    updatePanel();
-    update();
+    m_editor->nextMoveMode();
 }
 
 void CammerWidget::SlotChangeFunc()
 {
-    const int selected = selectedRegion();
-    if (selected < 0)
-        return;
-    m_source.regions->cycleFunction(m_detection, selected);
-    m_page = 0;
-    updatePreview();
-    regionsEdited();
+    m_editor->changeFunction();
 }
 
 void CammerWidget::SlotChangeParaShow()
 {
-    const int selected = selectedRegion();
-    if (selected < 0)
-        return;
-    const int pages = RegionPanel::pageCount(m_source.regions->region(m_detection, selected).func);
-    m_page = (m_page + 1) % pages;
-    updatePanel();
+    m_editor->nextPage();
 }
 
 void CammerWidget::SlotChangeObject()
 {
-    const int selected = selectedRegion();
-    if (selected < 0)
-        return;
-    const int parts = m_source.regions->region(m_detection, selected).shape->partCount();
-    m_controlPoint = parts > 0 ? (m_controlPoint + 1) % parts : 0;
-    updatePanel();
+    m_editor->nextControlPoint();
 }
 
 void CammerWidget::SlotNextROI()
 {
-    if (!m_source.regions)
-        return;
-    dropDrawing();
-    const int count = m_source.regions->regionCount(m_detection);
-    if (count > 0)
-        selectRegion((selectedRegion() + 1) % count);
+    m_editor->selectNextRegion();
 }
 
 void CammerWidget::SlotOutN(int entry)
 {
-    const int selected = selectedRegion();
-    // Only the product detection's regions drive outputs, and only with the setting on.
-    if (selected < 0 || m_detection != 0 || !m_source.regions->parameters().ejectorPulseOnProductNg)
-        return;
-    // The list holds the outputs a region can drive in the order of their region output
-    // numbers: entry 0 ("N1") is number 1; a stored 0 drives nothing.
-    m_source.regions->setOutN(selected, entry + 1);
-    regionsEdited();
+    m_editor->setOutput(entry);
 }
 
 void CammerWidget::SlotMinWH(int value)
 {
-    writeSlider(0, value);
+    m_editor->setSliderValue(0, value);
 }
 
 void CammerWidget::SlotSensitivity(int value)
 {
-    writeSlider(1, value);
+    m_editor->setSliderValue(1, value);
 }
 
 void CammerWidget::SlotArea(int value)
 {
-    writeSlider(2, value);
-}
-
-void CammerWidget::writeSlider(int slider, int value)
-{
-    const int selected = selectedRegion();
-    if (selected < 0)
-        return;
-    CameraRegionSet &regions = *m_source.regions;
-    const int function = regions.region(m_detection, selected).func;
-    const SliderTarget target =
-            RegionPanel::sliderTarget(function, slider, m_page % RegionPanel::pageCount(function));
-    switch (target.word) {
-    case SliderTarget::MinWH:
-        regions.setMinWH(m_detection, selected, value, target.page);
-        break;
-    case SliderTarget::Sensitivity:
-        regions.setSensitivity(m_detection, selected, value, target.page);
-        break;
-    case SliderTarget::Area:
-        regions.setArea(m_detection, selected, value, target.page);
-        break;
-    }
-    updatePreview();
-    emit sigRegionsChanged();
-    update();
-}
-
-void CammerWidget::updatePreview()
-{
-    const int selected = selectedRegion();
-    m_previewRegion = selected >= 0 && m_source.detector
-                    && m_source.detector->previewRegion(m_detection, selected)
-            ? selected
-            : -1;
-}
-
-void CammerWidget::updatePanel()
-{
-    const int selected = isEditable() ? selectedRegion() : -1;
-    m_panel->setVisible(selected >= 0);
-    for (ColorButton *button : m_moveButtons)
-        button->setVisible(selected >= 0);
-    if (selected < 0)
-        return;
-    const CameraRegionSet &regions = *m_source.regions;
-    const Region &region = regions.region(m_detection, selected);
-    RegionPanelState state;
-    state.detection = m_detection;
-    state.page = m_page;
-    state.radiusPoint = isRadiusPoint();
-    state.output = regions.outN(selected) - 1;
-    state.moveMode = m_moveMode;
-    state.cameraType = regions.cameraType();
-    switch (region.shapeType) {
-    case RingShape: {
-        const Msg::Entry names[] = {Msg::Center, Msg::OuterRadius, Msg::InnerRadius};
-        state.pointName = ::text(names[qBound(0, m_controlPoint, 2)]);
-        break;
-    }
-    case PolygonShape:
-        state.pointName = ::text(Msg::PointN).arg(m_controlPoint + 1);
-        break;
-    default:
-        state.pointName = ::text(m_controlPoint == 0 ? Msg::TopLeftPoint : Msg::BottomRightPoint);
-        break;
-    }
-    m_panel->showRegion(region, state, regions.parameters());
-    const Msg::Entry modes[] = {Msg::HideSet, Msg::AllMove, Msg::SingleMoveDisplay};
-    m_moveButtons.back()->setText(::text(modes[m_moveMode]));
-    placePanel();
-}
-
-void CammerWidget::placePanel()
-{
-    const int top = height() - kMoveBarMargin - kMoveButtonHeight;
-    for (size_t k = 0; k < m_moveButtons.size(); ++k)
-        m_moveButtons[k]->move(kMoveButtonX[k], top);
-
-    const int selected = isEditable() ? selectedRegion() : -1;
-    const QSize image = imageSize();
-    if (selected < 0 || image.isEmpty())
-        return;
-    // The region's rectangle as the view shows it, zoom included.
-    const QRect r = m_source.regions->region(m_detection, selected).shape->rect();
-    const double sx = double(width()) / image.width() * m_scale;
-    const double sy = double(height()) / image.height() * m_scale;
-    const QRectF shown(r.left() * sx + m_offset.x(), r.top() * sy + m_offset.y(), r.width() * sx,
-                       r.height() * sy);
-    const QSize panel = m_panel->size();
-    int y = qRound(shown.top()) - kPanelGap - panel.height();
-    if (y < 0)
-        y = qRound(shown.bottom()) + kPanelGap;
-    // Inside the view and clear of the move buttons where there is room for both.
-    y = std::max(0, std::min(y, top - kMoveBarMargin - panel.height()));
-    const int x = std::max(0, std::min(qRound(shown.left()), width() - panel.width()));
-    m_panel->move(x, y);
-    m_panel->raise();
+    m_editor->setSliderValue(2, value);
 }

@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
-#include <array>
 #include <functional>
 
 class CameraChannel;
@@ -12,6 +11,7 @@ class CameraDetector;
 class CameraRegionSet;
 class ColorButton;
 class OperatorQuestion;
+class RegionEditing;
 class RegionPanel;
 
 // Where a camera view takes what it shows. The view owns none of it: the channel delivers the
@@ -37,6 +37,7 @@ struct CameraViewSource
 // where the operator draws regions with a finger, selects, moves and resizes them and tunes the
 // selected one on its parameter panel. Touches are taken in image pixels (the view's scale and
 // zoom undone), so a region lands where the finger was whatever the view's size.
+// RegionEditing carries the editing out; the view converts the touches and paints.
 class CammerWidget : public QWidget
 {
     Q_OBJECT
@@ -105,33 +106,33 @@ public:
     // The next drag draws a rectangle or a ring, taps add polygon vertices, or with gesture a
     // drag draws a polygon point by point. A shape in progress is dropped.
     void setTool(int tool, bool gesture = false);
-    int tool() const { return m_tool; }
-    bool isGesture() const { return m_gesture; }
+    int tool() const;
+    bool isGesture() const;
     // Regions can be drawn, selected and changed (templates source, a single camera on view).
     void setEditing(bool editing);
-    bool isEditing() const { return m_editing; }
+    bool isEditing() const;
     // Asks before a copy is placed; without one the copy is placed at once.
-    void setQuestion(OperatorQuestion *question) { m_question = question; }
+    void setQuestion(OperatorQuestion *question);
     // The next press on the image asks "确定要复制选中区域？" and places the copy there.
-    void armCopy(bool armed) { m_copyArmed = armed; }
-    bool isCopyArmed() const { return m_copyArmed; }
+    void armCopy(bool armed);
+    bool isCopyArmed() const;
 
     // -1 for none; the previously selected region is what a copy takes when none is selected.
     int selectedRegion() const;
     void selectRegion(int index);
     void clearSelection() { selectRegion(-1); }
-    int previousRegion() const { return m_previous; }
+    int previousRegion() const;
     // 0 settings shown, 1 settings hidden, 2 settings hidden and every region drawn.
-    int moveMode() const { return m_moveMode; }
+    int moveMode() const;
     // The point of the selected shape the step buttons move: for rectangles the top-left and
     // bottom-right corner, for rings centre, outer and inner radius, for polygons the vertices.
-    int controlPoint() const { return m_controlPoint; }
+    int controlPoint() const;
     // The points of the polygon or gesture being drawn, in image pixels.
-    const QVector<QPoint> &drawnPoints() const { return m_points; }
+    const QVector<QPoint> &drawnPoints() const;
 
-    RegionPanel *regionPanel() const { return m_panel; }
+    RegionPanel *regionPanel() const;
     // The four move buttons (up, down, left, right), then the move-mode button.
-    ColorButton *moveButton(int index) const { return m_moveButtons.at(size_t(index)); }
+    ColorButton *moveButton(int index) const;
 
 signals:
     void click(int camera);
@@ -188,11 +189,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    enum Drag { NoDrag, DrawDrag, GestureDrag, MoveDrag, ResizeDrag };
-
     bool isStillSource() const;
     bool isTemplateView() const { return m_imageSource == TemplateSource; }
-    bool isEditable() const;
     bool regionsVisible() const;
     bool regionShown(int index) const;
     QSize imageSize() const;
@@ -205,29 +203,9 @@ private:
     void paintRegions(QPainter &painter, double sx, double sy) const;
     void paintSelectedLabel(QPainter &painter) const;
     void paintSizeGuide(QPainter &painter, double sx, double sy) const;
-    void paintDrawing(QPainter &painter, double sx, double sy) const;
     void paintLegend(QPainter &painter) const;
     QColor regionPen(int index) const;
     QString regionLabel(int index, int regionCount) const;
-
-    bool pressEdit(const QPoint &at);
-    void moveEdit(const QPoint &at);
-    void releaseEdit();
-    void askCopy(const QPoint &at);
-    void addVertex(const QPoint &at);
-    void dropDrawing();
-    int regionAt(const QPoint &at) const;
-    void resizeBy(const QPoint &to);
-    void refuseFull();
-    void regionsEdited();
-
-    int controlPart() const;
-    bool isRadiusPoint() const;
-    void nudgeSelected(int direction);
-    void writeSlider(int slider, int value);
-    void updatePreview();
-    void updatePanel();
-    void placePanel();
 
     const int m_camera;
     CameraViewSource m_source;
@@ -251,30 +229,6 @@ private:
 
     int m_imageSource = NoSource;
     QImage m_still;
-    int m_tool = NoTool;
-    bool m_gesture = false;
-    bool m_editing = false;
-    OperatorQuestion *m_question = nullptr;
-    bool m_copyArmed = false;
-
-    int m_selected = -1;
-    int m_previous = -1;
-    int m_moveMode = 0;
-    int m_controlPoint = 0;
-    int m_page = 0;
-    // The region whose preview the detector holds, -1 when there is none to show.
-    int m_previewRegion = -1;
-
-    Drag m_drag = NoDrag;
-    // The press started an editing gesture: the moves and the release belong to it.
-    bool m_editPress = false;
-    bool m_shapeMoved = false;
-    QPoint m_dragFrom;
-    QPoint m_drawStart;
-    QPoint m_drawEnd;
-    QVector<QPoint> m_points;
-    int m_handle = 0;
-
-    RegionPanel *m_panel = nullptr;
-    std::array<ColorButton *, 5> m_moveButtons {};
+    // Drawing, selecting and tuning regions on the templates; a child of this view.
+    RegionEditing *m_editor = nullptr;
 };
