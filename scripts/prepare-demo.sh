@@ -16,10 +16,13 @@ fi
 if [ ! -d "$data/replay" ]; then
   "$root/build/tools/mouldgen/mouldgen" --regions "$data"
 fi
-# The help viewer's pages, made again when their script changed.
-if [ ! -f "$data/help/page1.png" ] || [ "$root/scripts/make-help.sh" -nt "$data/help/page1.png" ]; then
-  "$root/scripts/make-help.sh" "$data"
-fi
+# The help viewer's pages, made again when their script or the screenshots changed.
+help_stale=""
+[ -f "$data/help/page1.png" ] || help_stale=1
+for source in "$root/scripts/make-help.sh" "$root"/docs/*.png; do
+  [ "$source" -nt "$data/help/page1.png" ] && help_stale=1
+done
+[ -n "$help_stale" ] && "$root/scripts/make-help.sh" "$data"
 # The machine simulator's port, and the register map on a high loopback port.
 if [ ! -f "$data/panel.ini" ]; then
   cat > "$data/panel.ini" <<'INI'
