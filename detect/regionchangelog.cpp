@@ -127,31 +127,9 @@ QString filled(QString pattern, const QStringList &values)
 
 QString functionName(int function)
 {
-    switch (function) {
-    case DefectFunction:
-        return text(Msg::Defect);
-    case SpotFunction:
-        return text(Msg::SpotDet);
-    case IgnoreAreaFunction:
-        return text(Msg::IgnoreArea);
-    case PositionFunction:
-        return text(Msg::Position);
-    case BlackAreaFunction:
-        return text(Msg::BlackArea);
-    case WhiteAreaFunction:
-        return text(Msg::WhiteArea);
-    case SimilarityFunction:
-        return text(Msg::Similarity);
-    case WhiteNumberFunction:
-        return text(Msg::WhiteNumber);
-    case TemperatureFunction:
-        return text(Msg::Temperature);
-    case AngleCorrectionFunction:
-        return text(Msg::AngleCorrection);
-    default:
-        // A code no screen offers; the number still tells maintenance what was stored.
-        return QString::number(function);
-    }
+    const QString name = RegionValues::functionName(function);
+    // A code no screen offers: the number still tells maintenance what was stored.
+    return name.isEmpty() ? QString::number(function) : name;
 }
 
 QString shapeName(int shapeType)

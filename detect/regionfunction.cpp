@@ -1,8 +1,37 @@
 #include "detect/regionfunction.h"
 
+#include "base/messagecatalogue.h"
 #include "params/systemparameters.h"
 
 namespace RegionValues {
+
+QString functionName(int function)
+{
+    switch (function) {
+    case DefectFunction:
+        return text(Msg::Defect);
+    case SpotFunction:
+        return text(Msg::SpotDet);
+    case IgnoreAreaFunction:
+        return text(Msg::IgnoreArea);
+    case PositionFunction:
+        return text(Msg::Position);
+    case BlackAreaFunction:
+        return text(Msg::BlackArea);
+    case WhiteAreaFunction:
+        return text(Msg::WhiteArea);
+    case SimilarityFunction:
+        return text(Msg::Similarity);
+    case WhiteNumberFunction:
+        return text(Msg::WhiteNumber);
+    case TemperatureFunction:
+        return text(Msg::Temperature);
+    case AngleCorrectionFunction:
+        return text(Msg::AngleCorrection);
+    default:
+        return QString();
+    }
+}
 
 RegionParameters defaults(int function, bool creating, const RegionParameters &current,
                           const SystemParameters &parameters)

@@ -36,7 +36,13 @@ struct RegionParameters
     bool operator!=(const RegionParameters &other) const { return !(*this == other); }
 };
 
+#include <QString>
+
 namespace RegionValues {
+
+// The name the screens and the record give a region's function ("缺陷检测", "斑点检测", ...);
+// empty for a code no screen offers.
+QString functionName(int function);
 
 // The parameters a region gets when it is created with, or switched to, a function; values
 // the function leaves alone are taken from current.

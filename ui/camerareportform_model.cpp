@@ -17,27 +17,17 @@ CameraReportForm_Model::CameraReportForm_Model(QObject *parent) : QAbstractTable
 
 QString CameraReportForm_Model::toolName(int function)
 {
+    // The report words the temperature and angle functions as results; any other code is
+    // judged as a defect region.
     switch (function) {
-    case SpotFunction:
-        return ::text(Msg::SpotDet);
-    case IgnoreAreaFunction:
-        return ::text(Msg::IgnoreArea);
-    case PositionFunction:
-        return ::text(Msg::Position);
-    case BlackAreaFunction:
-        return ::text(Msg::BlackArea);
-    case WhiteAreaFunction:
-        return ::text(Msg::WhiteArea);
-    case SimilarityFunction:
-        return ::text(Msg::Similarity);
-    case WhiteNumberFunction:
-        return ::text(Msg::WhiteNumber);
     case TemperatureFunction:
         return QObject::tr("温度报警");
     case AngleCorrectionFunction:
         return QObject::tr("角度矫正");
-    default:
-        return ::text(Msg::Defect);
+    default: {
+        const QString name = RegionValues::functionName(function);
+        return name.isEmpty() ? ::text(Msg::Defect) : name;
+    }
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/areaeditor/editorsources.h"
+
 #include <QImage>
 #include <QTimer>
 #include <QVector>
@@ -38,7 +40,7 @@ struct CameraViewSource
 // selected one on its parameter panel. Touches are taken in image pixels (the view's scale and
 // zoom undone), so a region lands where the finger was whatever the view's size.
 // RegionEditing carries the editing out; the view converts the touches and paints.
-class CammerWidget : public QWidget
+class CammerWidget : public QWidget, public EditorSources
 {
     Q_OBJECT
 
@@ -53,15 +55,6 @@ public:
     // Finger jitter below this many image pixels does not move or resize a region.
     static constexpr int kMinMove = 3;
 
-    // The area editor's image source on this view; -1 outside the editor (monitoring).
-    enum ImageSource {
-        NoSource = -1,
-        TemplateSource = 0,
-        LiveSource = 1,
-        RecentNgSource = 2,
-        OkRecordSource = 3,
-        NgRecordSource = 4
-    };
     enum Tool { NoTool = 0, RectangleTool = 1, PolygonTool = 2, CircleTool = 4 };
 
     explicit CammerWidget(int camera, QWidget *parent = nullptr);

@@ -126,8 +126,7 @@ void DiVeDuradi::createAreaEditor()
     // The browser stands beside the menu column, over the camera area.
     m_picker = new ImagePickForm(m_monitorView);
     const int menuWidth = m_monitorView->menu()->width();
-    m_picker->setGeometry(width() - menuWidth - ImagePickForm::kWidth, 0, ImagePickForm::kWidth,
-                          height() - 60);
+    m_picker->move(width() - menuWidth - ImagePickForm::kWidth, 0);
     m_editor->setImagePicker(m_picker);
     connect(m_editor, &DrawROIWidget::sigWarning, this, &DiVeDuradi::showWarning);
     connect(m_editor, &DrawROIWidget::sigHelp, this, &DiVeDuradi::SlotHelp);

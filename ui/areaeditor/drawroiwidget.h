@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/areaeditor/editorsources.h"
+
 #include <QHash>
 #include <QStringList>
 #include <QVector>
@@ -22,20 +24,11 @@ class TemplateSet;
 // draws and changes that camera's working regions, which the cycle judges with at once. Finishing
 // stores them, with the change log in the operation record, or leaves them in memory until the
 // editor opens again, which starts from the stored regions.
-class DrawROIWidget : public QWidget
+class DrawROIWidget : public QWidget, public EditorSources
 {
     Q_OBJECT
 
 public:
-    // What the camera views show.
-    enum Source {
-        NoSource = -1,
-        TemplateSource,
-        LiveSource,
-        RecentNgSource,
-        OkRecordSource,
-        NgRecordSource
-    };
     // Why the editor is open.
     enum Purpose { AreaSettings, AreaCheck, AlarmReview };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/areaeditor/editorsources.h"
+
 #include <QWidget>
 
 class ImagePickForm_List;
@@ -13,21 +15,11 @@ class ImagePickForm_Source;
 // A tap reports the operator's choice through the signals; the editor decides what follows and
 // sets the state it settled on through the setters, which never emit. The list always follows
 // the chosen source, camera and detection, read from the data folder (the current folder).
-class ImagePickForm : public QWidget
+class ImagePickForm : public QWidget, public EditorSources
 {
     Q_OBJECT
 
 public:
-    // The editor's image sources; -1 is none (outside the editor).
-    enum Source {
-        NoSource = -1,
-        TemplateSource = 0,
-        LiveSource = 1,
-        RecentNgSource = 2,
-        OkRecordSource = 3,
-        NgRecordSource = 4
-    };
-
     static constexpr int kWidth = 420;
     // The browser is this much shorter than the screen.
     static constexpr int kScreenMargin = 60;

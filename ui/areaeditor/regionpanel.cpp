@@ -2,7 +2,6 @@
 
 #include "base/messagecatalogue.h"
 #include "detect/cameraregionset.h"
-#include "ui/camerareportform_model.h"
 #include "ui/toolkit/colorbutton.h"
 #include "ui/toolkit/combobox.h"
 #include "ui/toolkit/slider.h"
@@ -157,15 +156,9 @@ RegionPanel::RegionPanel(QWidget *parent) : QWidget(parent)
 
 QString RegionPanel::functionName(int function)
 {
-    // The report table's names, except for the two the function button words its own way.
-    switch (function) {
-    case TemperatureFunction:
-        return ::text(Msg::Temperature);
-    case AngleCorrectionFunction:
-        return ::text(Msg::AngleCorrection);
-    default:
-        return CameraReportForm_Model::toolName(function);
-    }
+    // Any other code is judged as a defect region.
+    const QString name = RegionValues::functionName(function);
+    return name.isEmpty() ? ::text(Msg::Defect) : name;
 }
 
 int RegionPanel::pageCount(int function)
