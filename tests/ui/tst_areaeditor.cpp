@@ -29,9 +29,11 @@
 #include "ui/main_menubtnwidget.h"
 #include "ui/menubtnwidget.h"
 #include "ui/monitorview.h"
+#include "ui/toolkit/warnbox.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -58,6 +60,7 @@ private slots:
     void deletingARegionMovesTheLaterOnesUp();
     void templatesAreSteppedAndPruned();
     void protectedDecisionsAskForThePassword();
+    void alarmDuringAreaSettingsIsReviewedOnItsDetection();
     void stuckPartAlarmIsCleared_data();
     void stuckPartAlarmIsCleared();
     void resampleEndsInTheAreaCheck();
@@ -387,6 +390,15 @@ void TestAreaEditor::templatesAreSteppedAndPruned()
     Finger::tap(control("pCButtonTempDeleteCur"));
     QCOMPARE(warnings.count(), 1);
     QCOMPARE(warnings.first().first().toString(), text(Msg::FirstTemplateNeedsResample));
+    // The operator reads the warning and closes it.
+    QPointer<Warnbox> box;
+    for (Warnbox *shown : m_fixture.window->findChildren<Warnbox *>()) {
+        if (shown->isVisible() && shown->message() == text(Msg::FirstTemplateNeedsResample))
+            box = shown;
+    }
+    QVERIFY(box);
+    Finger::tap(box->closeButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!box || !box->isVisible(), kTimeoutMs);
 
     Finger::tap(control("pCButtonTempNext"));
     QVERIFY2(title->text().startsWith(text(Msg::TemplateStatus).arg(2).arg(count).left(8)),
@@ -512,6 +524,33 @@ void TestAreaEditor::protectedDecisionsAskForThePassword()
     }
     QVERIFY(m_fixture.records.filter(text(Msg::AlarmClearMethod)).isEmpty());
     // The operator takes the part out; the door's re-check ends the alarm.
+    m_fixture.machine->operatorTakesPart();
+    QTRY_VERIFY_WITH_TIMEOUT(cycle().runStatus() != DetectionCycle::Alarm, kTimeoutMs);
+}
+
+// An alarm that comes while the engineer sets up another detection's regions takes the editor to
+// the review of the alarm's own detection: its regions with their verdicts, the part's in red.
+void TestAreaEditor::alarmDuringAreaSettingsIsReviewedOnItsDetection()
+{
+    openAreaSettings();
+    // The product's regions on view; the part is found by the mould-cavity check.
+    editor()->SlotChangeDetect(0);
+    QCOMPARE(editor()->detection(), 0);
+    m_fixture.machine->leavePartInMould();
+    QTRY_COMPARE_WITH_TIMEOUT(cycle().runStatus(), int(DetectionCycle::Alarm), kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(editor()->purpose(), DrawROIWidget::AlarmReview, kTimeoutMs);
+    const int alarmDetection = cycle().currentDetection();
+    QCOMPARE(alarmDetection, 1);
+    QCOMPARE(editor()->detection(), alarmDetection);
+    const QList<int> ng = ngCameras();
+    QVERIFY(!ng.isEmpty());
+    for (int camera : ng) {
+        QCOMPARE(editor()->view(camera)->detection(), alarmDetection);
+        bool redRegion = false;
+        for (int k = 0; k < core(camera)->regions().regionCount(alarmDetection); ++k)
+            redRegion = redRegion || !core(camera)->detector().regionOk(alarmDetection, k);
+        QVERIFY(redRegion);
+    }
     m_fixture.machine->operatorTakesPart();
     QTRY_VERIFY_WITH_TIMEOUT(cycle().runStatus() != DetectionCycle::Alarm, kTimeoutMs);
 }

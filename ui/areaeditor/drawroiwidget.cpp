@@ -305,10 +305,12 @@ void DrawROIWidget::open(Purpose purpose, int source)
     if (!isOpen()) {
         // Edits left unsaved last time are dropped: the editor starts from what is stored.
         m_monitor.restoreRegions();
-        m_detection = enabledDetection(m_monitor.cycle().currentDetection());
         m_states.fill(CameraState());
         m_sharedNoteShown = false;
     }
+    // An alarm that comes while regions are being set up is reviewed on its own detection.
+    if (!isOpen() || purpose == AlarmReview)
+        m_detection = enabledDetection(m_monitor.cycle().currentDetection());
     m_purpose = purpose;
     if (source == NoSource)
         source = purpose == AlarmReview ? LiveSource : TemplateSource;
