@@ -7,6 +7,10 @@
 #   --alarm-screenshot FILE   also copy the alarm view's screenshot to FILE
 #   --area-editor             open the area editor on the replayed mould once the monitor runs
 #   --editor-screenshot FILE  the same, and copy the editor's screenshot (demo/editor.png) to FILE
+#   --settings-screenshots DIR  open the settings once the monitor runs and save a screenshot of
+#                             each of its six pages into DIR (settings-1.png ... settings-6.png)
+#   --lang zh|en|tw|ja        switch the demo panel's language first (kept, as the panel's own
+#                             language switch keeps it)
 # With a screenshot option the demo stops once its screenshots are taken.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +18,8 @@ root=$PWD
 running_copy=""
 alarm_copy=""
 editor_copy=""
+settings_folder=""
+language=""
 monitor_options=()
 while (($#)); do
   case "$1" in
@@ -21,15 +27,24 @@ while (($#)); do
     --alarm-screenshot) alarm_copy=$(realpath -m "$2"); shift 2 ;;
     --area-editor) monitor_options=(--area-editor); shift ;;
     --editor-screenshot) editor_copy=$(realpath -m "$2"); monitor_options=(--area-editor); shift 2 ;;
+    --settings-screenshots)
+      settings_folder=$(realpath -m "$2"); monitor_options=(--settings); shift 2 ;;
+    --lang)
+      case "${2:-}" in
+        zh) language=0 ;; en) language=1 ;; tw) language=2 ;; ja) language=3 ;;
+        *) echo "--lang takes zh, en, tw or ja" >&2; exit 2 ;;
+      esac
+      shift 2 ;;
     *)
-      echo "usage: ./demo.sh [--screenshot FILE] [--alarm-screenshot FILE]" \
-        "[--area-editor | --editor-screenshot FILE]" >&2
+      echo "usage: ./demo.sh [--lang zh|en|tw|ja] [--screenshot FILE] [--alarm-screenshot FILE]" \
+        "[--area-editor | --editor-screenshot FILE | --settings-screenshots DIR]" >&2
       exit 2 ;;
   esac
 done
 
 scripts/setup.sh
 scripts/prepare-demo.sh "$root/demo"
+[ -n "$language" ] && "$root/build/tools/makedata/mm-makedata" --language "$language" "$root/demo"
 
 cd "$root/demo"
 # The simulated machine starts anew with a closed, empty mould: an alarm an earlier demo left
@@ -95,7 +110,18 @@ shoot() {
   echo "Screenshot: $root/demo/$1"
 }
 
-if [ -n "$headless$editor_copy" ] && ((${#monitor_options[@]})); then
+if [ -n "$settings_folder" ]; then
+  # The settings dialog stands centred over the monitor; each tab is tapped in turn.
+  wait_for_machine "mould closing" 1
+  mkdir -p "$settings_folder"
+  for tab in 1 2 3 4 5 6; do
+    xdotool mousemove $((68 + 239 * (tab - 1) + 120)) 150 click 1
+    sleep 1
+    import -display "$DISPLAY" -window root "$settings_folder/settings-$tab.png"
+    echo "Screenshot: $settings_folder/settings-$tab.png"
+  done
+  exit 0
+elif [ -n "$headless$editor_copy" ] && ((${#monitor_options[@]})); then
   # The area editor on camera 1's templates, with the region being tuned and the legend.
   wait_for_machine "mould closing" 1
   sleep 1

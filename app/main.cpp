@@ -26,10 +26,12 @@ int main(int argc, char *argv[])
     {
         MApplication application(argc, argv);
         const QStringList options = QCoreApplication::arguments().mid(1);
-        // --area-editor opens the area editor once the monitor runs, for demonstrations.
+        // --area-editor and --settings open the area editor or the settings once the monitor
+        // runs, for demonstrations.
         const bool areaEditor = options == QStringList {QStringLiteral("--area-editor")};
-        if (!options.isEmpty() && !areaEditor) {
-            QTextStream(stderr) << "usage: mouldmonitor [--version | --area-editor]\n";
+        const bool settings = options == QStringList {QStringLiteral("--settings")};
+        if (!options.isEmpty() && !areaEditor && !settings) {
+            QTextStream(stderr) << "usage: mouldmonitor [--version | --area-editor | --settings]\n";
             return 2;
         }
         programPath = QCoreApplication::applicationFilePath();
@@ -38,6 +40,8 @@ int main(int argc, char *argv[])
         if (startup.run()) {
             if (areaEditor)
                 QTimer::singleShot(0, startup.window(), &DiVeDuradi::SlotAdjustArea);
+            if (settings)
+                QTimer::singleShot(0, startup.window(), &DiVeDuradi::SlotSystemPara);
             exitCode = MApplication::exec();
         } else if (StopSignals::requested())
             exitCode = 0;

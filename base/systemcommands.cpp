@@ -106,6 +106,12 @@ void SystemCommands::powerOff()
     quitEventLoop();
 }
 
+void SystemCommands::exitProgram()
+{
+    qInfo("Exiting the program");
+    quitEventLoop();
+}
+
 bool SystemCommands::restartRequested()
 {
     return restartWanted;

@@ -34,6 +34,8 @@ public:
     virtual void restart();
     // The panel shuts down; outside panel mode the program quits.
     virtual void powerOff();
+    // The operator leaves the monitor: the program ends with exit code 0, the panel stays on.
+    virtual void exitProgram();
 
     // Set once restart() has asked the event loop to end for a re-execution.
     static bool restartRequested();

@@ -2,7 +2,7 @@
 
 #include "base/messagecatalogue.h"
 #include "camera/framebuffer.h"
-#include "params/systemparameters.h"
+#include "params/parameterchanges.h"
 
 #include <QRegularExpression>
 
@@ -42,6 +42,29 @@ void CameraChannel::applyCameraParameters()
     m_grabbing = true;
     m_camera->startGrab();
     m_camera->setMirror(p.mirrorHorizontal[n] != 0, p.mirrorVertical[n] != 0);
+}
+
+void CameraChannel::applySettings(int flags, const SystemParameters &record)
+{
+    const size_t n = size_t(m_position);
+    if (flags & CameraSetting::Exposure)
+        m_camera->setExposure(record.exposeTime[n]);
+    if (flags & CameraSetting::Gain)
+        m_camera->setGain(record.adjustPlus[n]);
+    if (flags & CameraSetting::Sharpness)
+        m_camera->setSharpness(record.sharp[n]);
+    if (flags & CameraSetting::Contrast)
+        m_camera->setContrast(record.contrast[n]);
+    if (flags & CameraSetting::Gamma)
+        m_camera->setGamma(record.gamma[n]);
+    if (flags & CameraSetting::Mirror)
+        m_camera->setMirror(record.mirrorHorizontal[n] != 0, record.mirrorVertical[n] != 0);
+    if (flags & CameraSetting::WideDynamicRange)
+        m_camera->setWideDynamicRange(record.autoShading != 0);
+    if (flags & CameraSetting::TriggerMode)
+        m_camera->setTriggerMode(record.externalTrigger != 0);
+    if (flags & CameraSetting::FrameRate)
+        m_camera->setFrameRate(record.grabSpeed);
 }
 
 bool CameraChannel::grabFrame()

@@ -39,6 +39,9 @@ public:
 
     // Pushes this position's stored settings to the camera and (re)starts grabbing.
     void applyCameraParameters();
+    // Sets the settings named by flags (CameraSetting) from record at this position: the
+    // settings screens preview an edit copy and put the live record back.
+    void applySettings(int flags, const SystemParameters &record);
 
     // Frame intake: copies the camera's newest frame into frame(); a new frame increments the
     // frame counter. True when the frame is new.

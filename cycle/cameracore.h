@@ -42,6 +42,7 @@ public:
     // both the working and the stored copy.
     void loadDetections(QSqlDatabase parameterDatabase);
     void prepareDetection(int detection);
+    void prepareEnabledDetections();
     // The working copy: what the area editor changes and the cycle judges with.
     CameraRegionSet &regions() { return *m_regions; }
     // The copy that matches the parameter database.
@@ -112,7 +113,6 @@ signals:
     void sigDetectionJudged(const DetectionReport &report);
 
 private:
-    void prepareEnabledDetections();
     // Reads the detection's template files into its slots.
     void loadTemplates(int detection);
 

@@ -67,6 +67,7 @@ public:
     void setCustomProcess(CustomIoProcess *process) { m_customProcess = process; }
     // Screens that change what the cycle shows or accepts.
     void setSettingsOpen(bool open) { m_settingsOpen = open; }
+    bool settingsOpen() const { return m_settingsOpen; }
     void setAreaEditorOpen(bool open) { m_areaEditorOpen = open; }
 
     int cycleState() const { return m_cycleState; }
@@ -75,6 +76,8 @@ public:
     int currentDetection() const { return m_currentDetection; }
     int shownDetection() const { return m_shownDetection; }
     int sideSelector() const { return m_sideSelector; }
+    // The side a confirmed settings change chose (1 first pair, 0 second pair).
+    void setSideSelector(int side) { m_sideSelector = side; }
     double remainingDelay(int detection) const { return m_remainingDelay.at(size_t(detection)); }
     bool isDelayRunning(int detection) const;
     // Tenths of a second between the last two cycle starts; 0 before the second one.

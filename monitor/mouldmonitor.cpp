@@ -12,6 +12,7 @@
 #include "cycle/controlport.h"
 #include "cycle/detectioncycle.h"
 #include "detect/regionchangelog.h"
+#include "params/parameterchanges.h"
 #include "params/parametermanager.h"
 #include "params/session.h"
 #include "records/alarmimagequeue.h"
@@ -228,6 +229,40 @@ void MouldMonitor::restoreRegions()
         if (core->regionsEdited())
             core->restoreRegions();
     }
+}
+
+void MouldMonitor::applyParameterChanges(const ParameterChanges &changes, std::optional<int> side)
+{
+    const SystemParameters &p = parameters();
+    if (side)
+        m_cycle->setSideSelector(*side);
+    constexpr int sharedSettings = CameraSetting::TriggerMode | CameraSetting::FrameRate;
+    for (int camera = 0; camera < m_cores.size(); ++camera)
+        applyCameraSettings(camera, changes.cameraSettings[size_t(camera)] & sharedSettings, p);
+
+    const bool mouldFollowsProduct = p.syncMouldWithProduct
+            && ((p.detectionMode == 0 && p.productDetectionEnabled) || p.detectionMode == 1
+                || p.detectionMode == 2);
+    for (CameraCore *core : qAsConst(m_cores)) {
+        // Saving copies the product regions to the mould detections. A camera with edits the
+        // engineer declined keeps them unstored: they would be saved along with the copy.
+        if (changes.detectionSharingChanged && mouldFollowsProduct && !core->regionsEdited()) {
+            QString error;
+            if (!core->saveRegions(m_manager.parameterDatabase(), &error))
+                qWarning("Camera %d: the shared regions could not be stored: %s", core->camera(),
+                         qUtf8Printable(error));
+        }
+        if (changes.alignmentChanged || changes.detectionSharingChanged || changes.amplifyChanged)
+            core->prepareEnabledDetections();
+    }
+    if (changes.detectionSharingChanged && mouldFollowsProduct)
+        m_manager.keepGoodCopy();
+}
+
+void MouldMonitor::applyCameraSettings(int camera, int flags, const SystemParameters &record)
+{
+    if (flags != 0 && camera >= 0 && camera < m_cores.size())
+        m_cores.at(camera)->channel()->applySettings(flags, record);
 }
 
 void MouldMonitor::publishUncheckedDetections()

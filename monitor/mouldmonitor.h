@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <memory>
+#include <optional>
 
 class CameraCore;
 class CameraRegistry;
@@ -14,6 +15,7 @@ class OperationRecord;
 class OperatorQuestion;
 class ParameterManager;
 class SaveFialImageThread;
+struct ParameterChanges;
 class Session;
 struct SystemParameters;
 
@@ -61,6 +63,12 @@ public:
     bool storeEditedRegions(QString *error = nullptr);
     // Puts every camera's stored regions back in place of its edits.
     void restoreRegions();
+
+    // What the running cameras and detections must do about a confirmed change of the system
+    // parameters (the live record already holds it); side is what the cycle assignment chose.
+    void applyParameterChanges(const ParameterChanges &changes, std::optional<int> side);
+    // Sets the camera settings named by flags (CameraSetting) on a camera from record.
+    void applyCameraSettings(int camera, int flags, const SystemParameters &record);
 
 signals:
     // A notice to show until it is withdrawn (shown false): the cycle's, and at start the

@@ -11,7 +11,9 @@
 #include "records/operationrecord.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QtConcurrent>
 
 namespace {
 
@@ -28,44 +30,90 @@ bool isDatabase(const QString &path)
 
 DataExport::DataExport(OperatorQuestion &question, MountFunction mount, QObject *parent)
     : QObject(parent), m_question(question), m_mount(mount ? std::move(mount) : mountUsbStick)
-{ }
-
-DataExport::Result DataExport::exportData()
 {
-    if (!m_question.confirm(text(Msg::ExportDataQuestion)))
-        return Cancelled;
-    QString root = m_mount();
-    while (root.isEmpty()) {
-        if (!m_question.confirm(text(Msg::NoUsbStick)))
-            return NoStick;
-        root = m_mount();
-    }
+    qRegisterMetaType<DataExport::Result>();
+    connect(&m_copy, &QFutureWatcher<bool>::finished, this,
+            [this] { finish(m_copy.result() ? Exported : Failed); });
+}
 
+DataExport::~DataExport()
+{
+    m_copy.waitForFinished();
+}
+
+void DataExport::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_question.ask(text(Msg::ExportDataQuestion), this, [this](bool confirmed) {
+        if (confirmed)
+            askForStick();
+        else
+            finish(Cancelled);
+    });
+}
+
+void DataExport::askForStick()
+{
+    const QString root = m_mount();
+    if (!root.isEmpty()) {
+        startCopy(root);
+        return;
+    }
+    m_question.ask(text(Msg::NoUsbStick), this, [this](bool again) {
+        if (again)
+            askForStick();
+        else
+            finish(NoStick);
+    });
+}
+
+void DataExport::startCopy(const QString &root)
+{
     // Our own connections are closed so the databases are complete; every database is checked
     // before and after its copy, which also catches one changed by another thread meanwhile.
     OperationRecord::instance().FLushAll();
-    m_copied.clear();
-    const QDir data = QDir::current();
-    const QDir stick(root);
     const QString target =
-            stick.absoluteFilePath(Clock::now().toString(QStringLiteral("yyyy-MM-dd_hh.mm.ss"))
-                                   + QLatin1Char('/') + data.dirName());
-    const bool copied =
-            QDir().mkpath(target) && copyFolder(data.absolutePath(), target, stick.canonicalPath());
+            QDir(root).absoluteFilePath(Clock::now().toString(QStringLiteral("yyyy-MM-dd_hh.mm.ss"))
+                                        + QLatin1Char('/') + QDir::current().dirName());
+    m_copy.setFuture(QtConcurrent::run([this, root, target] { return copyToStick(root, target); }));
+}
+
+bool DataExport::copyToStick(const QString &root, const QString &target)
+{
+    const QString data = QDir::current().absolutePath();
+    const QString stick = QDir(root).canonicalPath();
+    m_copied.clear();
+    m_total = 0;
+    QDirIterator files(data, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (stick.isEmpty() || !QFileInfo(path).canonicalFilePath().startsWith(stick + '/'))
+            ++m_total;
+    }
+    emit sigProgress(0, m_total);
+
+    const bool copied = QDir().mkpath(target) && copyFolder(data, target, stick);
     if (copied)
         deleteCopiedTestFrames();
     else
         qCritical("Export to %s incomplete; nothing was deleted", qPrintable(target));
-
     SystemCommands &commands = SystemCommands::instance();
     commands.run(QStringLiteral("sync"), {}, kSyncTimeoutMs);
     commands.run(QStringLiteral("umount"), {root}, kUnmountTimeoutMs);
-    if (!copied)
-        return Failed;
-    const QString message = text(Msg::ExportSucceeded);
-    qInfo("%s", qPrintable(message));
-    emit sigNotice(message);
-    return Exported;
+    return copied;
+}
+
+void DataExport::finish(Result result)
+{
+    m_running = false;
+    if (result == Exported) {
+        const QString message = text(Msg::ExportSucceeded);
+        qInfo("%s", qPrintable(message));
+        emit sigNotice(message);
+    }
+    emit sigFinished(result);
 }
 
 // Copies what it can and answers whether everything arrived. Hidden files are the temporaries of
@@ -112,6 +160,7 @@ bool DataExport::copyFile(const QString &source, const QString &target)
         return false;
     }
     m_copied << source;
+    emit sigProgress(m_copied.size(), m_total);
     return true;
 }
 

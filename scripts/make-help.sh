@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the help viewer's pages into FOLDER/help (Simplified Chinese) and FOLDER/help-en (every
 # other language): screenshots of the running program from docs/ with what the operator does on
-# them. The viewer shows the pages in name order and opens its alarm button on the seventh.
+# them. The viewer shows the pages in name order (page01.png, page02.png, ...) and opens its
+# alarm button on the seventh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 data=${1:?usage: make-help.sh FOLDER}
@@ -19,7 +20,7 @@ page() {
     -font "$font" -fill white -pointsize 52 -annotate +30+50 "$title" \
     \( -size 450x880 -background none -fill white -font "$font" -pointsize 28 \
        caption:"$text" \) -geometry +1440+140 -composite \
-    "$folder/page$number.png"
+    "$folder/$(printf 'page%02d.png' "$number")"
 }
 
 write_pages() {
@@ -35,6 +36,11 @@ write_pages() {
     page "$folder" 6 "模板和图片" "“<”“>”翻看模板、最近NG图和OK/NG记录。“删除当前模板”删除一张（第一张只能重新取样）；“添加为模板”把实时画面或最近NG图加入模板库。按“完成设定”时确认保存，修改写入参数和操作记录。" "$docs/editor-drawing.png" 1920x700+0+0
     page "$folder" 7 "警报操作" "模内有残留或产品不良时，合模信号被切断，警报输出打开，所有相机显示出来，报警区域闪烁。先开安全门取出残留，关门后自动重新检测；检测通过即解除警报。" "$docs/alarm.png"
     page "$folder" 8 "警报的其他处理" "点报警的相机，再选择：重新检测（立即再检测一次）；添加为模板（这张画面是好的，学习它）；不检测此模（本模不检测，放行）。每个操作都要确认，受密码保护，并写入操作记录。" "$docs/alarm.png" 1680x1080+0+0
+    page "$folder" 9 "系统参数" "菜单“系统参数”打开设置（开启密码保护时先登录）。延时：各次检测在开模后等待多久取像（秒）。重检次数、过滤尺寸、报警面积、各项开关。“清零”把计数归零；“系统语言”切换语言后重启；“关闭电源”先保存再关机或重启。按“确定”时确认保存，每项修改写入操作记录；需要重启才生效的修改会提示。" "$docs/settings-1.png"
+    page "$folder" 10 "相机参数" "曝光、增益、清晰度、真实度和Gamma一改就作用到相机上，可以边看边调；不保存时恢复原值。“简易显示”让设置窗口变透明，看得到后面的实时画面。“相机切换”换下一台相机；“排序”调整相机在屏幕上的位置（重启后生效）。右边是各检测算法的开关。" "$docs/settings-2.png"
+    page "$folder" 11 "输入输出" "输入超时、顶针和合模脉冲、去抖和报警时长；备用输入输出的用途；各输出的初始状态；顶针和合模信号的控制方式；安全门开门解除警报；系统功能（标准、双色机、转盘机、多次检测）和IO通讯口。" "$docs/settings-3.png"
+    page "$folder" 12 "高级参数" "参数组：输入名称后“备份”保存当前模具的全部参数和模板，选中后“恢复”（重启）或“删除”；default组不能覆盖或删除。“导出数据”复制到U盘。退出、修改时间、触摸校准。最大偏移、模板张数、图片记录张数等。修改密码：两次输入相同的新密码，按“确定”保存后生效。" "$docs/settings-5.png"
+    page "$folder" 13 "操作记录" "左边是日期，今天在最上面；点一天看当天的全部操作：时间、用户级别和内容，最新的在最上面。“清空记录”在确认后删除今天的记录。" "$docs/settings-6.png"
   else
     page "$folder" 1 "Monitoring" "One panel per camera: the live picture with its regions, frame rate, NG and cycle counts, the run status and a large OK or NG. Below the picture the result of each region of the last check. At the bottom the machine's ten inputs and ten outputs, the time and the cycle time." "$docs/screenshot.png"
     page "$folder" 2 "Camera panel" "Tap a camera button or its picture to see that camera alone; All cameras brings every camera back. The small button on the panel's edge folds the result table away." "$docs/screenshot.png" 840x1080+0+0
@@ -44,6 +50,11 @@ write_pages() {
     page "$folder" 6 "Templates and pictures" "< and > step through the templates, the recent NG pictures and the OK/NG records. Delete Temp deletes one (the first only by resampling); Add As Temp adds the live or a recent NG picture. End Set asks whether to save; changes go to the parameters and the operation record." "$docs/editor-drawing.png" 1920x700+0+0
     page "$folder" 7 "Alarm" "A part left in the mould or a bad product: the clamp permit is withheld, the alarm output is on, every camera is shown and the alarm pixels flash. Open the safety door and take the part out; closing the door checks again, and a passing check ends the alarm." "$docs/alarm.png"
     page "$folder" 8 "Other alarm decisions" "Tap the camera in alarm, then: Re-detected (check again now); Add As Temp (this picture is good: learn it); Don't Detect (let this mould go unchecked). Each asks for confirmation, follows the password protection and is written to the operation record." "$docs/alarm.png" 1680x1080+0+0
+    page "$folder" 9 "System parameters" "System Param opens the settings (log in first when password protection is on). Delays: how long each check waits after the mould opens before it takes its picture (seconds). Re-checks, filter size, alarm area and the switches. Clear resets the counts; System language switches the language and restarts; Power off saves, then shuts down or restarts. OK asks whether to save; every change goes to the operation record, and changes that need a restart say so." "$docs/settings-1.png"
+    page "$folder" 10 "Camera parameters" "Exposure, gain, clarity, truth and gamma act on the camera as you change them, so you can watch the picture; declining to save puts the old values back. Simple display makes the settings see-through over the live picture. Switch C goes to the next camera; Order sets each camera's place on the screen (after a restart). On the right the switches of the detection algorithms." "$docs/settings-2.png"
+    page "$folder" 11 "Inputs and outputs" "Input timeout, ejector and clamp pulses, debounce and alarm duration; what the spare input and output are used for; the outputs' initial states; how the ejector and clamp signals are controlled; opening the safety door to clear the alarm; the system function (standard, two-colour, turntable, multiple detections) and the IO port." "$docs/settings-3.png"
+    page "$folder" 12 "Advanced parameters" "Parameter groups: type a name and Backup keeps every parameter and template of this mould; select one to Restore it (restarts) or Delete it; the default group cannot be overwritten or deleted. Export DT copies the data to a USB stick. Exit, time setting, touch calibration. Offset, template number, picture records and more. Change PWD: type the new password twice; it is kept once OK saves the settings." "$docs/settings-5.png"
+    page "$folder" 13 "Operation record" "The days on the left, today first; tap a day to see every operation of it: time, user level and what was done, newest first. Clear record deletes today's record after a confirmation." "$docs/settings-6.png"
   fi
 }
 

@@ -16,13 +16,11 @@ fi
 if [ ! -d "$data/replay" ]; then
   "$root/build/tools/mouldgen/mouldgen" --regions "$data"
 fi
-# The help viewer's pages, made again when their script or the screenshots changed.
-help_stale=""
-[ -f "$data/help/page1.png" ] || help_stale=1
-for source in "$root/scripts/make-help.sh" "$root"/docs/*.png; do
-  [ "$source" -nt "$data/help/page1.png" ] && help_stale=1
+# The help viewer's pages, as the build made them.
+for folder in help help-en; do
+  rm -rf "${data:?}/$folder"
+  cp -r "$root/build/$folder" "$data/$folder"
 done
-[ -n "$help_stale" ] && "$root/scripts/make-help.sh" "$data"
 # The machine simulator's port, and the register map on a high loopback port.
 if [ ! -f "$data/panel.ini" ]; then
   cat > "$data/panel.ini" <<'INI'

@@ -1797,5 +1797,157 @@ Choose again?</translation>
         <source>计数文件损坏且没有备份，计数从 0 开始。损坏的文件已保留为 %1。</source>
         <translation>The count file was damaged and there was no copy; the counters start at 0. The damaged file was kept as %1.</translation>
     </message>
+    <message>
+        <source>相机顺序保存失败，顺序没有改变！</source>
+        <translation>The camera order could not be saved; the order is unchanged!</translation>
+    </message>
+    <message>
+        <source>检测模式</source>
+        <translation>Detection mode</translation>
+    </message>
+    <message>
+        <source>相机盖一次延时</source>
+        <translation>Cover 1st delay</translation>
+    </message>
+    <message>
+        <source>相机盖二次延时</source>
+        <translation>Cover 2nd delay</translation>
+    </message>
+    <message>
+        <source>%1号相机启用</source>
+        <translation>Camera %1 enabled</translation>
+    </message>
+    <message>
+        <source>%1号相机彩色相机</source>
+        <translation>Camera %1 colour camera</translation>
+    </message>
+    <message>
+        <source>%1号相机水平镜像</source>
+        <translation>Camera %1 horizontal mirror</translation>
+    </message>
+    <message>
+        <source>%1号相机垂直镜像</source>
+        <translation>Camera %1 vertical mirror</translation>
+    </message>
+    <message>
+        <source>信号时间</source>
+        <translation>Signal timing</translation>
+    </message>
+    <message>
+        <source>输入输出状态</source>
+        <translation>Input and output states</translation>
+    </message>
+    <message>
+        <source>此版本尚未提供IOT服务</source>
+        <translation>The IoT service is not available in this version yet</translation>
+    </message>
+    <message>
+        <source>计数已清零，但没有保存成功：重启后会恢复原来的计数！</source>
+        <translation>The counts were cleared but could not be saved: the old counts come back after a restart!</translation>
+    </message>
+    <message>
+        <source>系统参数保存失败，语言没有切换：</source>
+        <translation>The system parameters could not be saved, the language was not switched: </translation>
+    </message>
+    <message>
+        <source>出厂参数包已交给程序更新，更新时生效</source>
+        <translation>The factory package was handed to the software update; it takes effect with the update</translation>
+    </message>
+    <message>
+        <source>参数数据库检查失败，参数组没有改变</source>
+        <translation>The parameter database failed its check; the parameter groups were not changed</translation>
+    </message>
+    <message>
+        <source>参数组“%1”不存在</source>
+        <translation>Parameter group "%1" does not exist</translation>
+    </message>
+    <message>
+        <source>参数组“%1”不能覆盖或删除</source>
+        <translation>Parameter group "%1" cannot be overwritten or deleted</translation>
+    </message>
+    <message>
+        <source>参数组“%1”已删除</source>
+        <translation>Parameter group "%1" deleted</translation>
+    </message>
+    <message>
+        <source>参数组“%1”已备份</source>
+        <translation>Parameter group "%1" backed up</translation>
+    </message>
+    <message>
+        <source>参数组“%1”已存在</source>
+        <translation>Parameter group "%1" already exists</translation>
+    </message>
+    <message>
+        <source>参数组名称</source>
+        <translation>Parameter group name</translation>
+    </message>
+    <message>
+        <source>参数组名称只能是一个文件夹名：不能以“.”开头，不能包含 / \ : * ? " &lt; &gt; |</source>
+        <translation>A parameter group name is one folder name: it must not start with "." or contain / \ : * ? " &lt; &gt; |</translation>
+    </message>
+    <message>
+        <source>参数组还原没有完成，下次启动时将完成还原</source>
+        <translation>The parameter group restore did not finish; the next start completes it</translation>
+    </message>
+    <message>
+        <source>只有高级用户可以设置维护密码</source>
+        <translation>Only an advanced user can set the service password</translation>
+    </message>
+    <message>
+        <source>密码只能包含西文字母、数字和符号</source>
+        <translation>A password may only contain Latin letters, digits and symbols</translation>
+    </message>
+    <message>
+        <source>导出失败：有文件没有复制到U盘，测试图片没有删除</source>
+        <translation>Export failed: some files were not copied to the USB stick; no test images were deleted</translation>
+    </message>
+    <message>
+        <source>找不到出厂参数包</source>
+        <translation>The factory package was not found</translation>
+    </message>
+    <message>
+        <source>操作记录清空失败</source>
+        <translation>The operation record could not be cleared</translation>
+    </message>
+    <message>
+        <source>文件复制失败，参数组没有改变</source>
+        <translation>A file could not be copied; the parameter groups were not changed</translation>
+    </message>
+    <message>
+        <source>正在导出数据，请稍候……</source>
+        <translation>Exporting data, please wait...</translation>
+    </message>
+    <message>
+        <source>清空记录</source>
+        <translation>Clear record</translation>
+    </message>
+    <message>
+        <source>系统维护</source>
+        <translation>Maintenance</translation>
+    </message>
+    <message>
+        <source>维护密码</source>
+        <translation>Service password</translation>
+    </message>
+    <message>
+        <source>维护密码保存失败</source>
+        <translation>The service password could not be saved</translation>
+    </message>
+    <message>
+        <source>维护密码已设置</source>
+        <translation>The service password is set</translation>
+    </message>
+    <message>
+        <source>维护密码必须是四位数字</source>
+        <translation>The service password must be four digits</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>系统参数保存失败，修改没有生效：</source>
+        <translation>The system parameters could not be saved; nothing was changed: </translation>
+    </message>
 </context>
 </TS>

@@ -19,6 +19,7 @@
 #include "ui/menubtnwidget.h"
 #include "ui/monitorview.h"
 #include "ui/screenstack.h"
+#include "ui/settings/systemparamdialog.h"
 #include "ui/statuslamps.h"
 #include "ui/toolkit/warnbox.h"
 
@@ -188,11 +189,11 @@ void DiVeDuradi::connectMenu()
     connect(menu, &Main_MenuBtnWidget::sigReTrain, &cycle, &DetectionCycle::SlotReTrain);
     connect(menu, &Main_MenuBtnWidget::sigManualTrig, &cycle, &DetectionCycle::SlotManualTrig);
     connect(menu, &Main_MenuBtnWidget::sigAdjustArea, this, &DiVeDuradi::SlotAdjustArea);
-    // The settings, statistics and chart screens join the stack later, each with its menu
-    // command.
+    connect(menu, &Main_MenuBtnWidget::sigSystemPara, this, &DiVeDuradi::SlotSystemPara);
+    // The statistics and chart screens join the stack later, each with its menu command.
     const QString later = QObject::tr("此功能稍后提供");
-    for (const auto command : {Main_MenuBtnWidget::SystemPara, Main_MenuBtnWidget::Statistics,
-                               Main_MenuBtnWidget::TemperatureChart})
+    for (const auto command :
+         {Main_MenuBtnWidget::Statistics, Main_MenuBtnWidget::TemperatureChart})
         menu->setCommandUnavailable(command, later);
 }
 
@@ -283,6 +284,69 @@ void DiVeDuradi::SlotAdjustArea()
     });
 }
 
+void DiVeDuradi::SlotSystemPara()
+{
+    if (m_monitorView->displayMode() == DetectionCycle::Alarm || m_editor->isOpen() || m_settings)
+        return;
+    // The advanced level is asked for again at every visit.
+    Session &session = m_monitor.session();
+    if (session.level() == Session::AdvancedLevel)
+        session.setLevel(m_monitor.parameters().isPswUsed ? Session::OperatorLevel
+                                                          : Session::LoggedOut);
+    session.requestLogin(false, this, [this](bool granted) {
+        if (granted && !m_settings && !m_editor->isOpen()
+            && m_monitorView->displayMode() != DetectionCycle::Alarm)
+            openSettings();
+    });
+}
+
+SystemParamDialog *DiVeDuradi::settingsDialog() const
+{
+    return m_settings;
+}
+
+void DiVeDuradi::openSettings()
+{
+    ParameterManager &manager = m_monitor.parameterManager();
+    manager.editCopy() = manager.live();
+    m_settings =
+            new SystemParamDialog(m_monitor, m_monitorView->cameraBox()->selectedCamera(), this);
+    m_settings->setAttribute(Qt::WA_DeleteOnClose);
+    m_settings->setWindowModality(Qt::WindowModal);
+    connect(m_settings, &SystemParamDialog::sigWarning, this, &DiVeDuradi::showWarning);
+    connect(m_settings, &SystemParamDialog::sigShowCamera, m_monitorView->cameraBox(),
+            &CameraWgtBox::slotChangeCameraLayout);
+    connect(m_settings, &SystemParamDialog::sigConfirmed, this,
+            [this](SystemParamDialog::Outcome outcome, const ParameterChanges &changes) {
+                if (outcome == SystemParamDialog::Saved)
+                    followSettings(changes);
+                m_monitorView->update();
+            });
+    connect(m_settings, &QDialog::finished, this, [this] {
+        m_monitorView->setSettingsOpen(false);
+        m_screens->refreshCycleFlags();
+    });
+    m_monitorView->setSettingsOpen(true);
+    m_screens->refreshCycleFlags();
+    m_settings->open();
+}
+
+void DiVeDuradi::followSettings(const ParameterChanges &changes)
+{
+    const SystemParameters &params = m_monitor.parameters();
+    if (changes.cameraEnabledChanged) {
+        QVector<bool> enabled;
+        for (int camera = 0; camera < cameraCount; ++camera)
+            enabled << (params.cameraEnabled[size_t(camera)] != 0);
+        m_monitorView->setCamerasEnabled(enabled);
+    }
+    m_monitorView->setShowRegionsWhileMonitoring(params.realtimeRoiDisplay != 0);
+    m_monitorView->showRunStatus();
+    const int screenOffSeconds = params.screenOffSeconds;
+    if (screenOffSeconds > 0)
+        m_screenOffTimer->start(screenOffSeconds * 1000);
+}
+
 void DiVeDuradi::openAreaEditor(int purpose)
 {
     if (m_monitorView->displayMode() == DetectionCycle::Alarm)
@@ -310,7 +374,10 @@ void DiVeDuradi::followEditorSource(int source)
 
 void DiVeDuradi::showWarning(const QString &text)
 {
-    auto *box = new Warnbox(this);
+    // Over the settings while they are open: the window behind them takes no touch meanwhile.
+    QWidget *parent =
+            m_settings && m_settings->isVisible() ? static_cast<QWidget *>(m_settings) : this;
+    auto *box = new Warnbox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setMessage(text);
     box->show();

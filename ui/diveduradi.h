@@ -13,6 +13,8 @@ class MouldMonitor;
 class QMessageBox;
 class QTimer;
 class ScreenStack;
+class SystemParamDialog;
+struct ParameterChanges;
 class Warnbox;
 
 // The one main window: a shell that shows a built MouldMonitor through its screens. It holds
@@ -33,6 +35,8 @@ public:
     HelpWidget *helpWidget() const { return m_help; }
     DrawROIWidget *areaEditor() const { return m_editor; }
     ImagePickForm *imagePicker() const { return m_picker; }
+    // The settings dialog while it is open, else null.
+    SystemParamDialog *settingsDialog() const;
     // The notice box the window keeps up for text, null when none is on screen.
     Warnbox *notice(const QString &text) const;
 
@@ -45,6 +49,8 @@ public slots:
     void SlotHelp();
     // Area settings: the area editor on the templates of the camera on view, after the login.
     void SlotAdjustArea();
+    // The settings dialog on a copy of the system parameters, after the login.
+    void SlotSystemPara();
 
 protected:
     // Every touch on the panel passes here first: a dark screen only wakes.
@@ -72,6 +78,9 @@ private:
     void followEditorSource(int source);
     void setDisplayMode(int mode);
     void showWarning(const QString &text);
+    void openSettings();
+    // What a confirmed settings change means for the screens.
+    void followSettings(const ParameterChanges &changes);
 
     MouldMonitor &m_monitor;
     ScreenStack *m_screens = nullptr;
@@ -81,5 +90,6 @@ private:
     ImagePickForm *m_picker = nullptr;
     QHash<QString, Warnbox *> m_notices;
     QPointer<QMessageBox> m_portErrorBox;
+    QPointer<SystemParamDialog> m_settings;
     QTimer *m_screenOffTimer = nullptr;
 };

@@ -52,7 +52,8 @@ MonitorView::MonitorView(int cameraCount, QWidget *parent)
 
 int MonitorView::cycleFlags() const
 {
-    return m_displayMode == 3 ? HoldsAreaEditor : NoCycleFlags;
+    return (m_displayMode == 3 ? HoldsAreaEditor : NoCycleFlags)
+            | (m_settingsOpen ? HoldsSettings : NoCycleFlags);
 }
 
 void MonitorView::setDockVisible(bool visible)

@@ -27,8 +27,10 @@ class MonitorView : public Screen
 public:
     explicit MonitorView(int cameraCount, QWidget *parent = nullptr);
 
-    // The area settings hold the cycle's commands while they are open.
+    // The area settings and the settings dialog over this screen hold the cycle's commands
+    // while they are open.
     int cycleFlags() const override;
+    void setSettingsOpen(bool open) { m_settingsOpen = open; }
 
     CameraWgtBox *cameraBox() const { return m_cameras; }
     MenuBtnWidget *menu() const { return m_menu; }
@@ -86,6 +88,7 @@ private:
     DottomDockWidget *m_dock;
     FloatSlider *m_zoomSlider;
     QPointer<DetectionCycle> m_cycle;
+    bool m_settingsOpen = false;
     int m_displayMode = 0;
     bool m_zoomAvailable = false;
 };

@@ -120,6 +120,29 @@ void ReplayCamera::setFrameRate(int index)
     m_rateIndex = qBound(0, index, kRateIndexes - 1);
 }
 
+void ReplayCamera::setMirror(bool horizontal, bool vertical)
+{
+    m_mirrorHorizontal = horizontal;
+    m_mirrorVertical = vertical;
+}
+
+ReplayCamera::Settings ReplayCamera::settings() const
+{
+    Settings current;
+    current.exposure = m_exposure;
+    current.gain = m_gain;
+    current.sharpness = m_sharpness;
+    current.contrast = m_contrast;
+    current.gamma = m_gamma;
+    current.mirrorHorizontal = m_mirrorHorizontal;
+    current.mirrorVertical = m_mirrorVertical;
+    current.wideDynamicRange = m_wideDynamicRange;
+    current.frameRate = m_rateIndex;
+    QMutexLocker locker(&m_controlMutex);
+    current.triggerMode = m_triggerMode;
+    return current;
+}
+
 void ReplayCamera::setTriggerMode(bool external)
 {
     QMutexLocker locker(&m_controlMutex);

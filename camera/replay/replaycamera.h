@@ -17,8 +17,9 @@ class QThread;
 // delivers frames of the folder's size from its own thread, and follows the scene the machine
 // simulator writes: in free run it shows the next frame of a scene, in name order and looping,
 // each time the scene changes and repeats it until the next change; with the trigger on, each
-// soft trigger shows the next frame. Exposure and gain change the brightness; the "unplugged"
-// marker in the folder drops the connection as a pulled cable would.
+// soft trigger shows the next frame. Exposure and gain change the brightness; the other settings
+// change nothing but are kept and read back with settings(). The "unplugged" marker in the
+// folder drops the connection as a pulled cable would.
 class ReplayCamera : public CameraInterface
 {
     Q_OBJECT
@@ -27,6 +28,21 @@ public:
     // Exposure and gain at which frames are shown as stored.
     static constexpr int kReferenceExposure = 30;
     static constexpr int kReferenceGain = 32;
+
+    // The settings the device was last given, as a real device reports them when read back.
+    struct Settings
+    {
+        int exposure = kReferenceExposure;
+        int gain = kReferenceGain;
+        int sharpness = 0;
+        int contrast = 0;
+        int gamma = 0;
+        bool mirrorHorizontal = false;
+        bool mirrorVertical = false;
+        bool wideDynamicRange = false;
+        bool triggerMode = false;
+        int frameRate = 0;
+    };
 
     explicit ReplayCamera(const CameraDescriptor &descriptor = {}, QObject *parent = nullptr);
     ~ReplayCamera() override;
@@ -40,15 +56,15 @@ public:
     QJsonObject autoAdjust(bool) override { return {}; }
     void setExposure(int milliseconds) override { m_exposure = milliseconds; }
     void setGain(int gain) override { m_gain = gain; }
-    void setSharpness(int) override { }
-    void setContrast(int) override { }
-    void setGamma(int) override { }
-    void setWideDynamicRange(bool) override { }
+    void setSharpness(int sharpness) override { m_sharpness = sharpness; }
+    void setContrast(int contrast) override { m_contrast = contrast; }
+    void setGamma(int gamma) override { m_gamma = gamma; }
+    void setWideDynamicRange(bool on) override { m_wideDynamicRange = on; }
     void whiteBalanceOnce() override { }
     void setAutoExposure(bool) override { }
     void setColorMode(bool on) override { m_colorMode = on; }
     void setViewWidget(QObject *) override { }
-    void setMirror(bool, bool) override { }
+    void setMirror(bool horizontal, bool vertical) override;
     void setFrameRate(int index) override;
     void configureTemperatureRegions(const QVariant &, int) override { }
     void queryTemperature(const QVariant &, QVariant &, int) override { }
@@ -69,6 +85,8 @@ public:
     // The brightness factor of an exposure in milliseconds and a gain on the 0..64 scale.
     static double brightness(int exposure, int gain);
 
+    Settings settings() const;
+
 private:
     // The acquisition thread.
     void run();
@@ -87,6 +105,13 @@ private:
     std::atomic<int> m_exposure {kReferenceExposure};
     std::atomic<int> m_gain {kReferenceGain};
     std::atomic<int> m_rateIndex {0};
+    // Kept only to be read back; frames do not depend on them.
+    int m_sharpness = 0;
+    int m_contrast = 0;
+    int m_gamma = 0;
+    bool m_mirrorHorizontal = false;
+    bool m_mirrorVertical = false;
+    bool m_wideDynamicRange = false;
     // Read when grabbing starts: the device folder, the scene file and the frame rate of
     // free run at index 0.
     QString m_folder;
@@ -94,7 +119,7 @@ private:
     double m_baseRate = 10;
 
     // Shared with the acquisition thread.
-    QMutex m_controlMutex;
+    mutable QMutex m_controlMutex;
     QWaitCondition m_wake;
     bool m_stopping = false;
     bool m_triggerMode = false;

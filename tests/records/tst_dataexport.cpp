@@ -121,7 +121,19 @@ DataExport::Result TestDataExport::runExport(QList<QString> mountAnswers)
         return mountAnswers.isEmpty() ? QString() : mountAnswers.takeFirst();
     });
     QSignalSpy notices(&exporter, &DataExport::sigNotice);
-    const DataExport::Result result = exporter.exportData();
+    QSignalSpy progress(&exporter, &DataExport::sigProgress);
+    QSignalSpy finished(&exporter, &DataExport::sigFinished);
+    exporter.start();
+    if (!finished.wait(60000))
+        return DataExport::Result(-1);
+    const auto result = finished.first().first().value<DataExport::Result>();
+    // A copy counts its files up to all of them; an export that never started shows none.
+    if (result == DataExport::Exported
+        && (progress.isEmpty() || progress.last().at(0) != progress.last().at(1)
+            || progress.last().at(1).toInt() == 0))
+        return DataExport::Result(-1);
+    if ((result == DataExport::Cancelled || result == DataExport::NoStick) && !progress.isEmpty())
+        return DataExport::Result(-1);
     const QStringList expected = result == DataExport::Exported
             ? QStringList {text(Msg::ExportSucceeded)}
             : QStringList();

@@ -18,8 +18,10 @@ public:
     QByteArray readHostFile(const QString &path) override;
     void restart() override { calls << QStringLiteral("restart"); }
     void powerOff() override { calls << QStringLiteral("powerOff"); }
+    void exitProgram() override { calls << QStringLiteral("exit"); }
 
-    // One entry per command: "program arg1 arg2", "write <path> <value>", "restart", "powerOff".
+    // One entry per command: "program arg1 arg2", "write <path> <value>", "restart", "powerOff",
+    // "exit".
     QStringList calls;
     // Standard output a program answers with.
     QHash<QString, QByteArray> outputs;
