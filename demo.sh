@@ -9,6 +9,7 @@
 #   --editor-screenshot FILE  the same, and copy the editor's screenshot (demo/editor.png) to FILE
 #   --settings-screenshots DIR  open the settings once the monitor runs and save a screenshot of
 #                             each of its six pages into DIR (settings-1.png ... settings-6.png)
+#                             and of the camera page's simple display (settings-2-simple.png)
 #   --lang zh|en|tw|ja        switch the demo panel's language first (kept, as the panel's own
 #                             language switch keeps it)
 # With a screenshot option the demo stops once its screenshots are taken.
@@ -51,6 +52,7 @@ cd "$root/demo"
 # active belonged to that machine.
 rm -f alarm.txt
 xvfb_pid=""
+compositor_pid=""
 monitor_pid=""
 machine_pid=""
 stop() {
@@ -60,6 +62,7 @@ stop() {
     wait "$monitor_pid" 2>/dev/null || true
   fi
   [ -n "$machine_pid" ] && kill "$machine_pid" 2>/dev/null || true
+  [ -n "$compositor_pid" ] && kill "$compositor_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
 }
@@ -82,6 +85,9 @@ if [ -z "${DISPLAY:-}" ]; then
   xvfb_pid=$!
   export DISPLAY=$display
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  # A compositor, as the panel's display has one: the settings' simple display is see-through.
+  xcompmgr &
+  compositor_pid=$!
 fi
 
 "$root/build/app/mouldmonitor" "${monitor_options[@]}" &
@@ -120,6 +126,13 @@ if [ -n "$settings_folder" ]; then
     import -display "$DISPLAY" -window root "$settings_folder/settings-$tab.png"
     echo "Screenshot: $settings_folder/settings-$tab.png"
   done
+  # The camera page's simple display, see-through over the live pictures.
+  xdotool mousemove $((68 + 239 + 120)) 150 click 1
+  sleep 1
+  xdotool mousemove 1556 210 click 1
+  sleep 1
+  import -display "$DISPLAY" -window root "$settings_folder/settings-2-simple.png"
+  echo "Screenshot: $settings_folder/settings-2-simple.png"
   exit 0
 elif [ -n "$headless$editor_copy" ] && ((${#monitor_options[@]})); then
   # The area editor on camera 1's templates, with the region being tuned and the legend.

@@ -120,13 +120,6 @@ private:
 void TestAdvanceParamWidget::initTestCase()
 {
     m_fixture.start();
-    // The first confirmation may settle what the made-up data leaves open (the camera page
-    // derives a switch); from then on an unchanged dialog asks nothing.
-    openSettings();
-    m_operator.willAnswer({Operator::confirm(true)});
-    Finger::tap(dialog()->confirmButton());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog(), kTimeoutMs);
-    m_operator.willAnswer({});
 }
 
 void TestAdvanceParamWidget::init()

@@ -119,6 +119,8 @@ private slots:
     void thermalCamerasShowTheirOwnBoxes_data();
     void thermalCamerasShowTheirOwnBoxes();
     void simpleDisplayKeepsOnlyTheNumberBoxes();
+    void allParametersFollowTheFirstTunedAlgorithm_data();
+    void allParametersFollowTheFirstTunedAlgorithm();
     void aPositionChosenTwiceSavesNothing();
     void aNewOrderIsStoredAndTheRestartOffered_data();
     void aNewOrderIsStoredAndTheRestartOffered();
@@ -147,14 +149,6 @@ void TestCameraParamWidget::initTestCase()
     m_fixture.start();
     QCOMPARE(m_fixture.monitor->cores().size(), 2);
     QVERIFY(camera(0) && camera(1));
-    // The made-up data folder holds a few settings the pages store in their own way (all
-    // parameters shown with the spot algorithm on); once stored, a dialog closed without a
-    // change asks nothing.
-    openSettings();
-    m_operator.willAnswer({Operator::confirm(true)});
-    Finger::tap(dialog()->confirmButton());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog(), kTimeoutMs);
-    m_operator.willAnswer({});
 }
 
 void TestCameraParamWidget::init()
@@ -391,6 +385,44 @@ void TestCameraParamWidget::thermalCamerasShowTheirOwnBoxes()
                     == (kind == 2 ? ::text(Msg::TemperatureRange) : ::text(Msg::Truth)))
             QCOMPARE(box->maximum(), contrastMaximum);
     }
+}
+
+void TestCameraParamWidget::allParametersFollowTheFirstTunedAlgorithm_data()
+{
+    QTest::addColumn<bool>("spotBefore");
+    QTest::addColumn<bool>("tickSpot");
+    QTest::addColumn<int>("allParameters");
+
+    // All parameters make the defect regions judge by their own limits: a confirmation of
+    // something else leaves them as they are.
+    QTest::newRow("spot already on, nothing ticked") << true << false << 0;
+    QTest::newRow("spot ticked as the first tuned algorithm") << false << true << 1;
+    QTest::newRow("nothing tuned") << false << false << 0;
+}
+
+void TestCameraParamWidget::allParametersFollowTheFirstTunedAlgorithm()
+{
+    QFETCH(bool, spotBefore);
+    QFETCH(bool, tickSpot);
+    QFETCH(int, allParameters);
+    openSettings();
+    SystemParameters &edit = ParameterManager::instance().editCopy();
+    edit.spotAlgorithmEnabled = spotBefore;
+    edit.whiteAreaEnabled = edit.blackAreaEnabled = edit.whiteNumberEnabled = 0;
+    edit.temperatureAlarmEnabled = 0;
+    edit.showAllAlgorithmParameters = 0;
+    page()->loadFromRecord();
+    CheckBox *spot = nullptr;
+    for (CheckBox *box : page()->findChildren<CheckBox *>()) {
+        if (box->text() == ::text(Msg::EnableSpotAlgorithm))
+            spot = box;
+    }
+    QVERIFY(spot);
+    QCOMPARE(spot->isChecked(), spotBefore);
+    if (tickSpot)
+        spot->setChecked(true);
+    page()->storeToRecord();
+    QCOMPARE(edit.showAllAlgorithmParameters, allParameters);
 }
 
 void TestCameraParamWidget::simpleDisplayKeepsOnlyTheNumberBoxes()

@@ -132,7 +132,6 @@ private:
     }
     void openDialog();
     void closeDialog();
-    void settleLiveRecord();
 
     RecordingCommands m_commands;
     MonitorWindow m_fixture;
@@ -182,15 +181,6 @@ void TestSettingsPages::closeDialog()
     if (dialog())
         dialog()->done(QDialog::Rejected);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog(), kTimeoutMs);
-}
-
-// Another page may complete the record as it stores it; the live record takes that in, so that
-// the confirm step before a command has nothing to ask.
-void TestSettingsPages::settleLiveRecord()
-{
-    for (TabParamWidget *shownPage : dialog()->pages())
-        shownPage->storeToRecord();
-    ParameterManager::instance().live() = edit();
 }
 
 void TestSettingsPages::pagesFitTheDialog_data()
@@ -556,7 +546,6 @@ void TestSettingsPages::switchingTheLanguage_data()
 void TestSettingsPages::switchingTheLanguage()
 {
     QFETCH(bool, confirmed);
-    settleLiveRecord();
     auto *combo = dialog()->systemPage()->findChild<QComboBox *>(QStringLiteral("languageCombo"));
     QVERIFY(combo);
     QCOMPARE(combo->currentIndex(), 0);
@@ -603,7 +592,6 @@ void TestSettingsPages::poweringOff()
     QFETCH(bool, restart);
     QFETCH(QString, command);
     QFETCH(QString, notCommand);
-    settleLiveRecord();
     Operator hand;
     hand.willAnswer({Operator::confirm(true), Operator::confirm(restart)});
     Finger::tap(

@@ -91,13 +91,6 @@ private:
 void TestSystemParamDialog::initTestCase()
 {
     m_fixture.start();
-    if (QTest::currentTestFailed())
-        return;
-    // The data of a new panel has the spot algorithm on without its detailed parameters shown,
-    // which the camera page puts right at its first confirmation: that one is done here.
-    openSettings();
-    confirm(true);
-    QVERIFY(!ParameterChanges::between(ParameterManager::instance().live(), stored()).any);
 }
 
 void TestSystemParamDialog::init()

@@ -235,12 +235,19 @@ void CameraParamWidget::loadFromRecord()
 void CameraParamWidget::storeToRecord()
 {
     SystemParameters &p = edit();
+    const auto tunedWithAllParameters = [&p] {
+        return p.spotAlgorithmEnabled || p.whiteAreaEnabled || p.blackAreaEnabled
+                || p.whiteNumberEnabled || p.temperatureAlarmEnabled;
+    };
+    const bool tunedBefore = tunedWithAllParameters();
     p.grabSpeed = m_speed->value();
     for (const SharedSwitch &shared : qAsConst(m_sharedSwitches))
         p.*shared.field = shared.box->isChecked() ? 1 : 0;
-    // These algorithms are tuned with parameters that are shown only with all parameters.
-    if (p.spotAlgorithmEnabled || p.whiteAreaEnabled || p.blackAreaEnabled || p.whiteNumberEnabled
-        || p.temperatureAlarmEnabled)
+    // These algorithms are tuned with parameters that are shown only with all parameters, so
+    // switching the first of them on shows them. Only then: all parameters also make the defect
+    // regions judge by their own filter size and alarm area, and a confirmation of something
+    // else must not change what the regions are judged by.
+    if (!tunedBefore && tunedWithAllParameters())
         p.showAllAlgorithmParameters = 1;
 }
 
