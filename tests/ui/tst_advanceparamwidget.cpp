@@ -20,6 +20,8 @@
 #include "ui/toolkit/datetimefield.h"
 #include "ui/toolkit/edit.h"
 #include "ui/toolkit/modifytimewidget.h"
+#include "ui/toolkit/numberkeypad.h"
+#include "ui/toolkit/numcharinput.h"
 #include "ui/toolkit/warnbox.h"
 
 #include <QDirIterator>
@@ -88,6 +90,8 @@ private slots:
     void refusedGroupCommandsAskNothing_data();
     void refusedGroupCommandsAskNothing();
     void passwordIsStoredOnlyAsItsHash();
+    void keypadsOpenWhollyOnThePage_data();
+    void keypadsOpenWhollyOnThePage();
     void refusedPasswordsLeaveTheEditCopy_data();
     void refusedPasswordsLeaveTheEditCopy();
     void servicePasswordNeedsTheAdvancedLevel_data();
@@ -292,6 +296,36 @@ void TestAdvanceParamWidget::refusedGroupCommandsAskNothing()
     QCOMPARE(ParameterGroups::groupNames(), groups);
     QCOMPARE(contentOf(DataFolders::defaultGroupFolder() + "/PARAM.db"), defaultDatabase);
     QVERIFY(hostCalls().isEmpty());
+}
+
+void TestAdvanceParamWidget::keypadsOpenWhollyOnThePage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("text");
+
+    QTest::newRow("group name") << "groupName" << true;
+    QTest::newRow("new password") << "newPassword" << true;
+    QTest::newRow("service password") << "servicePassword" << false;
+}
+
+// The fields sit in narrow boxes: a keypad clipped by its box could not be typed on.
+void TestAdvanceParamWidget::keypadsOpenWhollyOnThePage()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, text);
+    openSettings();
+    QVERIFY(Finger::showActive(dialog()));
+    Finger::tap(field(name));
+    QWidget *keypad = text ? static_cast<QWidget *>(NumCharInput::shared())
+                           : static_cast<QWidget *>(Edit::openNumberKeyPad());
+    QVERIFY(keypad);
+    QTRY_VERIFY_WITH_TIMEOUT(keypad->isVisible(), kTimeoutMs);
+    QCOMPARE(keypad->parentWidget(), static_cast<QWidget *>(page()));
+    QVERIFY(page()->rect().contains(keypad->geometry()));
+    QVERIFY(!keypad->geometry().intersects(
+            QRect(field(name)->mapTo(page(), QPoint()), field(name)->size())));
+    NumCharInput::hideShared();
+    Edit::closeOpenNumberKeyPad();
 }
 
 void TestAdvanceParamWidget::passwordIsStoredOnlyAsItsHash()

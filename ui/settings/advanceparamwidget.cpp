@@ -91,7 +91,8 @@ QWidget *AdvanceParamWidget::createGroupColumn()
     // The frame's style sheet would otherwise shrink the group names.
     m_groups->setStyleSheet(m_groups->styleSheet() + QStringLiteral("QComboBox{font-size: 24px;}"));
     layout->addWidget(m_groups);
-    m_groupName = new Edit(Edit::Text, column);
+    // The keyboard opens over the page: the column is too narrow to hold it.
+    m_groupName = new Edit(Edit::Text | Edit::InCompound, column);
     m_groupName->setObjectName(QStringLiteral("groupName"));
     m_groupName->setPlaceholderText(QObject::tr("参数组名称"));
     m_groupName->setFixedHeight(kRowHeight);
@@ -212,8 +213,9 @@ QWidget *AdvanceParamWidget::createLimitColumn()
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
     grid->addWidget(groupHeading(::text(Msg::PasswordSettings), passwords), 0, 0, 1, 3);
+    // The keypads open over the page rather than inside the small password box.
     auto passwordField = [passwords](int flags, const QString &objectName) {
-        auto *field = new Edit(flags, passwords);
+        auto *field = new Edit(flags | Edit::TwoLevelsDeep, passwords);
         field->setObjectName(objectName);
         field->setEchoMode(QLineEdit::Password);
         field->setFixedSize(300, kRowHeight);
