@@ -32,6 +32,13 @@ void ComboBox::setItemStyle(int itemHeight)
                     .arg(itemHeight));
 }
 
+void ComboBox::showPopup()
+{
+    // The list reads in the box's own size, as large as a finger needs.
+    view()->setFont(font());
+    QComboBox::showPopup();
+}
+
 void ComboBox::mousePressEvent(QMouseEvent *event)
 {
     emit clicked();

@@ -13,6 +13,7 @@ public:
 
     // The white rounded look, with list items itemHeight pixels high.
     void setItemStyle(int itemHeight);
+    void showPopup() override;
 
 signals:
     void clicked();
