@@ -45,6 +45,9 @@ private slots:
     void faultsShowOnlyWhereTheyAre_data();
     void faultsShowOnlyWhereTheyAre();
     void writesWhatTheReplayCameraAndTemplatesRead();
+    void jitteredFramesMoveByTheirDrawnPose_data();
+    void jitteredFramesMoveByTheirDrawnPose();
+    void jitteredSetWritesItsPoses();
 };
 
 void TestMouldgen::seedDecidesEveryPixel()
@@ -104,6 +107,95 @@ void TestMouldgen::faultsShowOnlyWhereTheyAre()
     QVERIFY2(changed >= 15, qPrintable(QString::number(changed)));
     QVERIFY2(bounds.area() < int(good.total() / 4),
              qPrintable(QStringLiteral("%1 x %2").arg(bounds.width).arg(bounds.height)));
+}
+
+void TestMouldgen::jitteredFramesMoveByTheirDrawnPose_data()
+{
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<double>("angle");
+
+    QTest::newRow("shift") << 8.0 << 0.0;
+    QTest::newRow("shift and turn") << 8.0 << 1.0;
+}
+
+// A frame is the still scene moved by exactly the pose it reports: moving the still frame by
+// that pose matches it far better than by a pose one pixel off.
+void TestMouldgen::jitteredFramesMoveByTheirDrawnPose()
+{
+    QFETCH(double, shift);
+    QFETCH(double, angle);
+    MouldImageGenerator::Jitter jitter;
+    jitter.shift = shift;
+    jitter.angle = angle;
+    jitter.light = 0;
+    MouldImageGenerator::Jitter none = jitter;
+    none.shift = none.angle = 0;
+    MouldImageGenerator shaking(kSize, 5, 0, jitter);
+    MouldImageGenerator still(kSize, 5, 0, none);
+
+    for (int frame = 0; frame < 4; ++frame) {
+        const MouldImageGenerator::Pose pose = shaking.pose(frame);
+        QVERIFY(std::abs(pose.dx) <= shift && std::abs(pose.dy) <= shift);
+        QVERIFY(std::abs(pose.angle) <= angle);
+        QCOMPARE(pose.gain, 1.0);
+        QCOMPARE(pose.blur, 0.0);
+        const cv::Mat moved = shaking.render(MouldImageGenerator::Scene::Empty, "good", frame);
+        const cv::Mat reference = still.render(MouldImageGenerator::Scene::Empty, "good", frame);
+        const auto error = [&](double dx) {
+            cv::Mat transform = cv::getRotationMatrix2D(
+                    cv::Point2f(kSize.width() / 2.0f, kSize.height() / 2.0f), pose.angle, 1.0);
+            transform.at<double>(0, 2) += dx;
+            transform.at<double>(1, 2) += pose.dy;
+            cv::Mat warped;
+            cv::warpAffine(reference, warped, transform, reference.size(), cv::INTER_LINEAR,
+                           cv::BORDER_REFLECT101);
+            // The border, where the reflected edge differs, stays out.
+            const cv::Rect inner(20, 20, kSize.width() - 40, kSize.height() - 40);
+            return cv::norm(warped(inner), moved(inner), cv::NORM_L1) / inner.area();
+        };
+        QVERIFY2(error(pose.dx) < 0.6 * error(pose.dx + 1.0),
+                 qPrintable(QStringLiteral("frame %1: %2 against %3")
+                                    .arg(frame)
+                                    .arg(error(pose.dx))
+                                    .arg(error(pose.dx + 1.0))));
+    }
+    // Within its ranges every draw is taken, and a blur softens the frame.
+    jitter.light = 0.1;
+    jitter.blur = 2;
+    MouldImageGenerator blurred(kSize, 5, 0, jitter);
+    const MouldImageGenerator::Pose pose = blurred.pose(1);
+    QVERIFY(pose.gain >= 0.9 && pose.gain <= 1.1 && pose.blur >= 0 && pose.blur <= 2);
+}
+
+void TestMouldgen::jitteredSetWritesItsPoses()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    DemoSetOptions options;
+    options.folder = folder.path();
+    options.cameras = 1;
+    options.sizes = {kSize};
+    options.goodFrames = 3;
+    options.faultFrames = 1;
+    options.templates = 1;
+    options.jitter.shift = 8;
+    options.jitter.angle = 1;
+    options.writePoses = true;
+    QString error;
+    QVERIFY2(DemoSet::write(options, &error), qPrintable(error));
+
+    QFile poses(folder.filePath("replay/" + DemoSet::serial(options, 0) + "/poses.txt"));
+    QVERIFY(poses.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(poses.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    MouldImageGenerator generator(kSize, options.seed, 0, options.jitter);
+    for (int frame = 0; frame < lines.size(); ++frame) {
+        const QStringList values = lines.at(frame).split(' ');
+        QCOMPARE(values.size(), 6);
+        QCOMPARE(values.at(0).toInt(), frame);
+        QVERIFY(qAbs(values.at(1).toDouble() - generator.pose(frame).dx) < 1e-4);
+        QVERIFY(qAbs(values.at(3).toDouble() - generator.pose(frame).angle) < 1e-4);
+    }
 }
 
 void TestMouldgen::writesWhatTheReplayCameraAndTemplatesRead()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
@@ -34,6 +35,29 @@ bool writeImage(const QString &path, const cv::Mat &image, QString *error)
     return true;
 }
 
+bool writePoses(const MouldImageGenerator &generator, int frames, const QString &path,
+                QString *error)
+{
+    QByteArray text;
+    for (int frame = 0; frame < frames; ++frame) {
+        const MouldImageGenerator::Pose pose = generator.pose(frame);
+        text += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                        .arg(frame)
+                        .arg(pose.dx, 0, 'f', 4)
+                        .arg(pose.dy, 0, 'f', 4)
+                        .arg(pose.angle, 0, 'f', 4)
+                        .arg(pose.gain, 0, 'f', 4)
+                        .arg(pose.blur, 0, 'f', 4)
+                        .toUtf8();
+    }
+    QString writeError;
+    if (!QDir().mkpath(QFileInfo(path).path()) || !AtomicFile::write(path, text, &writeError)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, writeError);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString DemoSet::serial(const DemoSetOptions &options, int camera)
@@ -47,9 +71,13 @@ bool DemoSet::write(const DemoSetOptions &options, QString *error)
     const QDir folder(options.folder);
     for (int camera = 0; camera < options.cameras; ++camera) {
         MouldImageGenerator generator(options.sizes[camera % options.sizes.size()], options.seed,
-                                      camera);
+                                      camera, options.jitter);
         const QString device = QDir(folder.filePath(DataFolders::replayFolder()))
                                        .filePath(serial(options, camera));
+        if (options.writePoses
+            && !writePoses(generator, std::max(options.goodFrames, options.faultFrames),
+                           QDir(device).filePath(QStringLiteral("poses.txt")), error))
+            return false;
         for (const Scene scene : {Scene::Product, Scene::Empty}) {
             const QString sceneName = MouldImageGenerator::sceneName(scene);
             for (const QString &variant : MouldImageGenerator::variants(scene)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mouldimagegenerator.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -19,6 +21,10 @@ struct DemoSetOptions
     // Template slots per detection (product: detection 1, mould cavity: detection 2).
     int templates = 2;
     QString serialPrefix = QStringLiteral("REPLAYCAM");
+    MouldImageGenerator::Jitter jitter;
+    // Also writes each camera's drawn poses to <folder>/replay/<serial>/poses.txt, one line per
+    // frame index: "frame dx dy angle gain blur".
+    bool writePoses = false;
 };
 
 namespace DemoSet {

@@ -42,6 +42,28 @@ int fail(const QString &message)
     return 2;
 }
 
+// "SHIFT,ANGLE,LIGHT,BLUR", each a number within its range.
+std::optional<MouldImageGenerator::Jitter> jitterRanges(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    const double limits[] = {200, 45, 0.9, 20};
+    if (parts.size() != 4)
+        return std::nullopt;
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts.at(i).trimmed().toDouble(&ok);
+        if (!ok || values[i] < 0 || values[i] > limits[i])
+            return std::nullopt;
+    }
+    MouldImageGenerator::Jitter jitter;
+    jitter.shift = values[0];
+    jitter.angle = values[1];
+    jitter.light = values[2];
+    jitter.blur = values[3];
+    return jitter;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -88,7 +110,15 @@ int main(int argc, char *argv[])
             QStringLiteral("Also give the folder's PARAM.db a defect region over each cavity in "
                            "the product and mould-cavity detections, set to tell the good "
                            "frames from the faults."));
+    const QCommandLineOption jitterOption(
+            QStringLiteral("jitter"),
+            QStringLiteral("Frames of a shaking press: each frame shifted up to SHIFT pixels and "
+                           "turned up to ANGLE degrees either way, its light changed by up to "
+                           "LIGHT (0.1 = 10 %) and blurred by up to BLUR pixels, all drawn from "
+                           "the seed; the drawn poses go to replay/<serial>/poses.txt."),
+            QStringLiteral("SHIFT,ANGLE,LIGHT,BLUR"));
     parser.addOption(regionsOption);
+    parser.addOption(jitterOption);
     parser.addOptions({camerasOption, sizeOption, seedOption, goodOption, faultOption,
                        templatesOption, prefixOption});
     parser.process(application);
@@ -125,6 +155,15 @@ int main(int argc, char *argv[])
     options.faultFrames = *faults;
     options.templates = *templates;
     options.serialPrefix = prefix;
+    if (parser.isSet(jitterOption)) {
+        const std::optional<MouldImageGenerator::Jitter> jitter =
+                jitterRanges(parser.value(jitterOption));
+        if (!jitter)
+            return fail(QStringLiteral("--jitter takes SHIFT,ANGLE,LIGHT,BLUR: shift 0..200 "
+                                       "pixels, angle 0..45 degrees, light 0..0.9, blur 0..20"));
+        options.jitter = *jitter;
+        options.writePoses = true;
+    }
     if (DemoSet::serial(options, 0).size() < 9)
         std::fprintf(stderr,
                      "mouldgen: serials shorter than 9 characters never bind to a "

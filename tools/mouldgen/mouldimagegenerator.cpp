@@ -78,7 +78,11 @@ cv::Mat clamp01(const cv::Mat &values)
 } // namespace
 
 MouldImageGenerator::MouldImageGenerator(QSize size, quint64 seed, int camera)
-    : m_size(size), m_seed(seed), m_camera(camera)
+    : MouldImageGenerator(size, seed, camera, Jitter())
+{ }
+
+MouldImageGenerator::MouldImageGenerator(QSize size, quint64 seed, int camera, const Jitter &jitter)
+    : m_size(size), m_seed(seed), m_camera(camera), m_jitter(jitter)
 {
     m_unit = std::min(size.width(), size.height()) / 100.0f;
     m_cavityDepth = 2.2f * m_unit;
@@ -94,7 +98,8 @@ QString MouldImageGenerator::sceneName(Scene scene)
 QStringList MouldImageGenerator::variants(Scene scene)
 {
     if (scene == Scene::Product)
-        return {QStringLiteral("good"), QStringLiteral("short-shot"), QStringLiteral("flash")};
+        return {QStringLiteral("good"), QStringLiteral("short-shot"), QStringLiteral("flash"),
+                QStringLiteral("speck")};
     return {QStringLiteral("good"), QStringLiteral("stuck-part"), QStringLiteral("fragment"),
             QStringLiteral("forgotten-insert"), QStringLiteral("ejector-pin")};
 }
@@ -426,6 +431,15 @@ void MouldImageGenerator::addFault(Surface &surface, Scene scene, const QString 
         thin.copyTo(surface.height, film);
         cv::Mat translucent = surface.albedo * 0.2f + 0.64f;
         translucent.copyTo(surface.albedo, film);
+    } else if (scene == Scene::Product && variant == QLatin1String("speck")) {
+        // A burnt speck in the melt: a small dark dot on the part's face.
+        const cv::Point2f at = centre
+                + cv::Point2f(float(rng.uniform(-0.25, 0.25)) * cavity.shape.width,
+                              float(rng.uniform(-0.25, 0.25)) * cavity.shape.height);
+        cv::Mat dot = cv::Mat::zeros(size, CV_8U);
+        cv::circle(dot, at, std::max(3, int(0.8f * u)), cv::Scalar(255), cv::FILLED);
+        cv::Mat dark = surface.albedo * 0.25f;
+        dark.copyTo(surface.albedo, dot & mask);
     } else if (scene == Scene::Empty && variant == QLatin1String("stuck-part")) {
         // The part did not come off: it sits tilted and half lifted in its cavity.
         Surface part = baseSurface(Scene::Empty);
@@ -537,17 +551,17 @@ cv::Mat MouldImageGenerator::render(Scene scene, const QString &variant, int fra
     cv::RNG rng = stream(m_seed, m_camera, FrameStream, frame);
 
     // The mould never stops in quite the same place, nor in quite the same light.
-    const double dx = rng.uniform(-3.0, 3.0);
-    const double dy = rng.uniform(-3.0, 3.0);
-    const double angle = rng.uniform(-0.3, 0.3);
-    cv::Mat pose =
-            cv::getRotationMatrix2D(cv::Point2f(size.width / 2.0f, size.height / 2.0f), angle, 1.0);
-    pose.at<double>(0, 2) += dx;
-    pose.at<double>(1, 2) += dy;
+    const Pose drawn = drawPose(rng);
+    cv::Mat transform = cv::getRotationMatrix2D(cv::Point2f(size.width / 2.0f, size.height / 2.0f),
+                                                drawn.angle, 1.0);
+    transform.at<double>(0, 2) += drawn.dx;
+    transform.at<double>(1, 2) += drawn.dy;
     cv::Mat image;
-    cv::warpAffine(base, image, pose, size, cv::INTER_LINEAR, cv::BORDER_REFLECT101);
+    cv::warpAffine(base, image, transform, size, cv::INTER_LINEAR, cv::BORDER_REFLECT101);
+    if (drawn.blur > 0)
+        cv::GaussianBlur(image, image, cv::Size(), drawn.blur);
 
-    const float gain = float(rng.uniform(0.96, 1.04));
+    const float gain = float(drawn.gain);
     const double direction = rng.uniform(0.0, 2 * CV_PI);
     const float slope = 0.06f / std::hypot(float(size.width), float(size.height));
     cv::Mat ramp(size, CV_32F);
@@ -566,6 +580,26 @@ cv::Mat MouldImageGenerator::render(Scene scene, const QString &variant, int fra
     cv::Mat grey;
     image.convertTo(grey, CV_8U);
     return grey;
+}
+
+MouldImageGenerator::Pose MouldImageGenerator::pose(int frame) const
+{
+    cv::RNG rng = stream(m_seed, m_camera, FrameStream, frame);
+    return drawPose(rng);
+}
+
+// The draws keep their order, and the blur is drawn only when asked for, so that the default
+// jitter renders the very bytes it always has.
+MouldImageGenerator::Pose MouldImageGenerator::drawPose(cv::RNG &rng) const
+{
+    Pose drawn;
+    drawn.dx = rng.uniform(-m_jitter.shift, m_jitter.shift);
+    drawn.dy = rng.uniform(-m_jitter.shift, m_jitter.shift);
+    drawn.angle = rng.uniform(-m_jitter.angle, m_jitter.angle);
+    drawn.gain = rng.uniform(1.0 - m_jitter.light, 1.0 + m_jitter.light);
+    if (m_jitter.blur > 0)
+        drawn.blur = rng.uniform(0.0, m_jitter.blur);
+    return drawn;
 }
 
 std::vector<cv::Rect> MouldImageGenerator::cavityBoxes(int margin) const

@@ -21,7 +21,29 @@ class MouldImageGenerator
 public:
     enum class Scene { Product, Empty };
 
+    // How far a frame may move and change from the scene, either way: shift in pixels, turn in
+    // degrees, the light's gain, and a focus blur of up to blur pixels (Gaussian sigma). The
+    // defaults are the small wobble of a press standing still.
+    struct Jitter
+    {
+        double shift = 3.0;
+        double angle = 0.3;
+        double light = 0.04;
+        double blur = 0.0;
+    };
+    // What one frame drew within the jitter: the scene moved by (dx, dy) pixels and turned by
+    // angle degrees (counter-clockwise) about the image centre, lit with gain, blurred with blur.
+    struct Pose
+    {
+        double dx = 0;
+        double dy = 0;
+        double angle = 0;
+        double gain = 1;
+        double blur = 0;
+    };
+
     MouldImageGenerator(QSize size, quint64 seed, int camera);
+    MouldImageGenerator(QSize size, quint64 seed, int camera, const Jitter &jitter);
 
     static QString sceneName(Scene scene);
     // "good" first, then the faults that scene can show.
@@ -29,6 +51,8 @@ public:
 
     // An 8-bit grey frame; an unknown variant renders as "good".
     cv::Mat render(Scene scene, const QString &variant, int frame);
+    // The pose frame is rendered in, the same for every scene and variant.
+    Pose pose(int frame) const;
 
     QSize size() const { return m_size; }
     // The cavities' bounding boxes grown by margin pixels and cut to the image, where a
@@ -63,9 +87,12 @@ private:
     cv::Mat canonical(Scene scene, const QString &variant);
     cv::Mat cavityMask(const Cavity &cavity, int grow = 0) const;
 
+    Pose drawPose(cv::RNG &rng) const;
+
     QSize m_size;
     quint64 m_seed;
     int m_camera;
+    Jitter m_jitter;
     float m_unit; // a scale length: the smaller image side / 100
     float m_cavityDepth;
     cv::Rect m_plate;
