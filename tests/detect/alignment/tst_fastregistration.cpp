@@ -1,0 +1,122 @@
+#include "detect/alignment/fastregistration.h"
+#include "mouldimagegenerator.h"
+
+#include <QtTest>
+#include <opencv2/imgproc.hpp>
+
+using Scene = MouldImageGenerator::Scene;
+
+Q_DECLARE_METATYPE(Scene)
+
+namespace {
+
+// A press that shakes: up to 8 pixels and 1 degree, the light 10 % either way, a little blur.
+MouldImageGenerator::Jitter shaking()
+{
+    MouldImageGenerator::Jitter jitter;
+    jitter.shift = 8;
+    jitter.angle = 1;
+    jitter.light = 0.1;
+    jitter.blur = 1;
+    return jitter;
+}
+
+MouldImageGenerator::Jitter standingStill()
+{
+    MouldImageGenerator::Jitter jitter;
+    jitter.shift = jitter.angle = jitter.light = 0;
+    return jitter;
+}
+
+} // namespace
+
+// The fast registration against mould frames whose pose is known: the motion it finds is the
+// one drawn, and what shows something else is not aligned.
+class TestFastRegistration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findsTheDrawnMotion_data();
+    void findsTheDrawnMotion();
+    void foreignPicturesAreNotAligned_data();
+    void foreignPicturesAreNotAligned();
+};
+
+void TestFastRegistration::findsTheDrawnMotion_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<int>("camera");
+
+    QTest::newRow("640 x 512 product") << QSize(640, 512) << Scene::Product << 0;
+    QTest::newRow("640 x 512 empty mould") << QSize(640, 512) << Scene::Empty << 1;
+    // Reduced before it is compared.
+    QTest::newRow("1280 x 1024 empty mould") << QSize(1280, 1024) << Scene::Empty << 0;
+}
+
+void TestFastRegistration::findsTheDrawnMotion()
+{
+    QFETCH(QSize, size);
+    QFETCH(Scene, scene);
+    QFETCH(int, camera);
+    MouldImageGenerator still(size, 7, camera, standingStill());
+    MouldImageGenerator press(size, 7, camera, shaking());
+    FastRegistration registration;
+    QVERIFY(registration.prepare(still.render(scene, "good", 100)));
+
+    for (int frame = 0; frame < 5; ++frame) {
+        const MouldImageGenerator::Pose drawn = press.pose(frame);
+        const FastRegistrationResult found =
+                registration.estimate(press.render(scene, "good", frame));
+        const QByteArray what = QStringLiteral("frame %1: drawn %2, %3, %4 deg; found %5, %6, %7 "
+                                               "deg, correlation %8")
+                                        .arg(frame)
+                                        .arg(drawn.dx)
+                                        .arg(drawn.dy)
+                                        .arg(drawn.angle)
+                                        .arg(found.dx)
+                                        .arg(found.dy)
+                                        .arg(found.angle)
+                                        .arg(found.correlation)
+                                        .toUtf8();
+        QVERIFY2(found.aligned, what.constData());
+        QVERIFY2(std::abs(found.dx - drawn.dx) < 0.3, what.constData());
+        QVERIFY2(std::abs(found.dy - drawn.dy) < 0.3, what.constData());
+        QVERIFY2(std::abs(found.angle - drawn.angle) < 0.1, what.constData());
+    }
+}
+
+void TestFastRegistration::foreignPicturesAreNotAligned_data()
+{
+    QTest::addColumn<QString>("picture");
+
+    QTest::newRow("flat grey") << "flat";
+    QTest::newRow("another camera's mould") << "other";
+    QTest::newRow("another size") << "size";
+}
+
+void TestFastRegistration::foreignPicturesAreNotAligned()
+{
+    QFETCH(QString, picture);
+    const QSize size(640, 512);
+    MouldImageGenerator still(size, 7, 0, standingStill());
+    FastRegistration registration;
+    QVERIFY(registration.prepare(still.render(Scene::Empty, "good", 100)));
+
+    cv::Mat frame;
+    if (picture == QLatin1String("flat"))
+        frame = cv::Mat(512, 640, CV_8UC1, cv::Scalar(128));
+    else if (picture == QLatin1String("other"))
+        frame = MouldImageGenerator(size, 99, 3, standingStill()).render(Scene::Product, "good", 1);
+    else
+        frame = cv::Mat(256, 320, CV_8UC1, cv::Scalar(128));
+    const cv::Mat judged = registration.alignFrame(frame);
+    QVERIFY(!registration.lastResult().aligned);
+    // Judged as it came.
+    QCOMPARE(judged.size(), frame.size());
+    QCOMPARE(cv::norm(judged, frame, cv::NORM_INF), 0.0);
+}
+
+QTEST_APPLESS_MAIN(TestFastRegistration)
+#include "tst_fastregistration.moc"
