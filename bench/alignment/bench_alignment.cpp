@@ -96,59 +96,12 @@ void BM_CorrectMotionRotation10(benchmark::State &state)
     positioning(state, 10, true);
 }
 
-// 2448 x 2048 frame turned by 2 degrees and moved; the reference extracts SIFT features of the
-// same scaled image inside the same mask.
-void BM_AlignFrame2448(benchmark::State &state)
+// Times align(frame) against a bare SIFT extraction of the same frame, scaled as the feature
+// registration scales it, inside the same mask; reports ratio and reference_ms.
+template<typename Align>
+void againstSiftExtraction(benchmark::State &state, const FeatureRegistration &features,
+                           const cv::Mat &frame, Align align)
 {
-    const cv::Size size(2448, 2048);
-    const cv::Mat templateImage = TestScenes::scene(size, kSceneSeed);
-    FeatureRegistration ours;
-    ours.prepareRegistration(templateImage, {});
-    // Turned anticlockwise on screen.
-    const cv::Mat frame =
-            TestScenes::turned(templateImage, cv::Point2f(1224, 1024), -2.0, {25, -15}, kGround);
-    cv::Mat scaled;
-    const double scale = ours.featureScale();
-    cv::resize(frame, scaled, cv::Size(), scale, scale, cv::INTER_LINEAR_EXACT);
-    const cv::Ptr<cv::SIFT> sift = cv::SIFT::create(0, 3, 0.04, 10, 1.6);
-
-    double oursSeconds = 0.0;
-    double referenceSeconds = 0.0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        std::vector<cv::KeyPoint> keypoints;
-        cv::Mat descriptors;
-        sift->detectAndCompute(scaled, ours.scaledMask(), keypoints, descriptors);
-        const double reference = secondsSince(start);
-        benchmark::DoNotOptimize(descriptors.data);
-
-        start = Clock::now();
-        const cv::Mat aligned = ours.alignFrame(frame);
-        const double elapsed = secondsSince(start);
-        benchmark::DoNotOptimize(aligned.data);
-
-        state.SetIterationTime(elapsed);
-        oursSeconds += elapsed;
-        referenceSeconds += reference;
-    }
-    state.counters["ratio"] = oursSeconds / referenceSeconds;
-    state.counters["matches"] = ours.lastResult().matches;
-    state.counters["reference_ms"] = 1000.0 * referenceSeconds / double(state.iterations());
-}
-
-// The fast registration of the same 2448 x 2048 frame, moved and turned by 1 degree (what a
-// shaking press does), against the same bare SIFT extraction as above. Also reports how far the
-// shift it found is from the one applied.
-void BM_FastAlignFrame2448(benchmark::State &state)
-{
-    const cv::Size size(2448, 2048);
-    const cv::Mat templateImage = TestScenes::scene(size, kSceneSeed);
-    FastRegistration ours;
-    ours.prepare(templateImage);
-    FeatureRegistration features;
-    features.prepareRegistration(templateImage, {});
-    const cv::Mat frame =
-            TestScenes::turned(templateImage, cv::Point2f(1224, 1024), -1.0, {6, -4}, kGround);
     cv::Mat scaled;
     const double scale = features.featureScale();
     cv::resize(frame, scaled, cv::Size(), scale, scale, cv::INTER_LINEAR_EXACT);
@@ -165,7 +118,7 @@ void BM_FastAlignFrame2448(benchmark::State &state)
         benchmark::DoNotOptimize(descriptors.data);
 
         start = Clock::now();
-        const cv::Mat aligned = ours.alignFrame(frame);
+        const cv::Mat aligned = align(frame);
         const double elapsed = secondsSince(start);
         benchmark::DoNotOptimize(aligned.data);
 
@@ -174,9 +127,38 @@ void BM_FastAlignFrame2448(benchmark::State &state)
         referenceSeconds += reference;
     }
     state.counters["ratio"] = oursSeconds / referenceSeconds;
+    state.counters["reference_ms"] = 1000.0 * referenceSeconds / double(state.iterations());
+}
+
+// 2448 x 2048 frame turned by 2 degrees and moved, aligned by its SIFT features.
+void BM_AlignFrame2448(benchmark::State &state)
+{
+    const cv::Mat templateImage = TestScenes::scene(cv::Size(2448, 2048), kSceneSeed);
+    FeatureRegistration ours;
+    ours.prepareRegistration(templateImage, {});
+    // Turned anticlockwise on screen.
+    const cv::Mat frame =
+            TestScenes::turned(templateImage, cv::Point2f(1224, 1024), -2.0, {25, -15}, kGround);
+    againstSiftExtraction(state, ours, frame,
+                          [&ours](const cv::Mat &image) { return ours.alignFrame(image); });
+    state.counters["matches"] = ours.lastResult().matches;
+}
+
+// The same frame size moved and turned by 1 degree (what a shaking press does), aligned by the
+// fast registration.
+void BM_FastAlignFrame2448(benchmark::State &state)
+{
+    const cv::Mat templateImage = TestScenes::scene(cv::Size(2448, 2048), kSceneSeed);
+    FastRegistration ours;
+    ours.prepare(templateImage);
+    FeatureRegistration features;
+    features.prepareRegistration(templateImage, {});
+    const cv::Mat frame =
+            TestScenes::turned(templateImage, cv::Point2f(1224, 1024), -1.0, {6, -4}, kGround);
+    againstSiftExtraction(state, features, frame,
+                          [&ours](const cv::Mat &image) { return ours.alignFrame(image); });
     state.counters["aligned"] = ours.lastResult().aligned;
     state.counters["angle"] = ours.lastResult().angle;
-    state.counters["reference_ms"] = 1000.0 * referenceSeconds / double(state.iterations());
 }
 
 } // namespace
