@@ -177,32 +177,33 @@ QWidget *AdvanceParamWidget::createLimitColumn()
     layout->addWidget(groupHeading(QObject::tr("参数编辑"), column));
 
     const QString seconds = QStringLiteral("S");
+    SystemParameters &p = edit();
     const struct
     {
+        const char *name;
         Msg::Entry label;
         int minimum;
         int maximum;
-        int SystemParameters::*field;
+        int *field;
         QString unit;
         bool zeroMeansOff;
     } limits[] = {
-            {Msg::Offset, 1, 8000, &SystemParameters::maxOffset, {}, false},
-            {Msg::Amplify, 0, 4, &SystemParameters::amplify, {}, false},
-            {Msg::MinSpot, 1, 20, &SystemParameters::minSpot, {}, false},
-            {Msg::Angle, 0, 180, &SystemParameters::rotationAngle, {}, false},
+            {"maxOffset", Msg::Offset, 1, 8000, &p.maxOffset, {}, false},
+            {"amplify", Msg::Amplify, 0, 4, &p.amplify, {}, false},
+            {"minSpot", Msg::MinSpot, 1, 20, &p.minSpot, {}, false},
+            {"rotationAngle", Msg::Angle, 0, 180, &p.rotationAngle, {}, false},
             // 0 keeps the screen on.
-            {Msg::ScreenOff, 30, 9999, &SystemParameters::screenOffSeconds, seconds, true},
-            {Msg::AutoLogout, 0, 1000, &SystemParameters::autoLogoutSeconds, seconds, false},
-            {Msg::TemplateNumber, 1, 100, &SystemParameters::maxTemplates, {}, false},
-            {Msg::NgRecordCount, 0, 500, &SystemParameters::ngImageRecords, {}, false},
-            {Msg::OkRecordCount, 0, 500, &SystemParameters::okImageRecords, {}, false},
+            {"screenOffSeconds", Msg::ScreenOff, 30, 9999, &p.screenOffSeconds, seconds, true},
+            {"autoLogoutSeconds", Msg::AutoLogout, 0, 1000, &p.autoLogoutSeconds, seconds, false},
+            {"maxTemplates", Msg::TemplateNumber, 1, 100, &p.maxTemplates, {}, false},
+            {"ngImageRecords", Msg::NgRecordCount, 0, 500, &p.ngImageRecords, {}, false},
+            {"okImageRecords", Msg::OkRecordCount, 0, 500, &p.okImageRecords, {}, false},
     };
     for (const auto &limit : limits) {
-        auto *box = new EditBox(::text(limit.label), limit.minimum, limit.maximum, column, 1,
-                                limit.unit);
+        EditBox *box = m_fields.number(QLatin1String(limit.name), ::text(limit.label),
+                                       limit.minimum, limit.maximum, limit.field, 1, limit.unit);
         box->setZeroAllowed(limit.zeroMeansOff);
         layout->addWidget(box);
-        m_limits.append({box, limit.field, 0});
     }
 
     layout->addSpacing(16);
@@ -266,37 +267,43 @@ QWidget *AdvanceParamWidget::createSwitchColumn()
     layout->setSpacing(10);
     layout->addWidget(groupHeading(QObject::tr("参数开关"), column));
 
+    SystemParameters &p = edit();
     const struct
     {
+        const char *name;
         QString label;
-        int SystemParameters::*field;
+        int *field;
     } switches[] = {
-            {::text(Msg::DisplayFactoryParam), &SystemParameters::showFactoryParameters},
-            {::text(Msg::DisplayManualSnapshot), &SystemParameters::showManualSnapshot},
-            {::text(Msg::NoDetectPasswordProtection), &SystemParameters::noDetectPassword},
-            {::text(Msg::AddTemplatePasswordProtection), &SystemParameters::addTemplatePassword},
-            {::text(Msg::StopDetectPasswordProtection), &SystemParameters::stopDetectPassword},
-            {::text(Msg::SaveAllAsTestImages), nullptr},
-            {::text(Msg::NgImage), &SystemParameters::templateIsNgImage},
-            {::text(Msg::RealtimeDisplayRoi), &SystemParameters::realtimeRoiDisplay},
-            {::text(Msg::UseStatistic), &SystemParameters::statisticsEnabled},
-            {::text(Msg::UseLog), &SystemParameters::logEnabled},
-            {::text(Msg::TemperatureWaveform), &SystemParameters::temperatureWaveform},
-            {QObject::tr("显示缺陷算法参数说明"), &SystemParameters::showAlgorithmHelp},
-            {QObject::tr("图像放大缩小"), &SystemParameters::imageZoom},
+            {"showFactoryParameters", ::text(Msg::DisplayFactoryParam), &p.showFactoryParameters},
+            {"showManualSnapshot", ::text(Msg::DisplayManualSnapshot), &p.showManualSnapshot},
+            {"noDetectPassword", ::text(Msg::NoDetectPasswordProtection), &p.noDetectPassword},
+            {"addTemplatePassword", ::text(Msg::AddTemplatePasswordProtection),
+             &p.addTemplatePassword},
+            {"stopDetectPassword", ::text(Msg::StopDetectPasswordProtection),
+             &p.stopDetectPassword},
+            {"saveAllAsTestImages", ::text(Msg::SaveAllAsTestImages), nullptr},
+            {"templateIsNgImage", ::text(Msg::NgImage), &p.templateIsNgImage},
+            {"realtimeRoiDisplay", ::text(Msg::RealtimeDisplayRoi), &p.realtimeRoiDisplay},
+            {"statisticsEnabled", ::text(Msg::UseStatistic), &p.statisticsEnabled},
+            {"logEnabled", ::text(Msg::UseLog), &p.logEnabled},
+            {"temperatureWaveform", ::text(Msg::TemperatureWaveform), &p.temperatureWaveform},
+            {"showAlgorithmHelp", QObject::tr("显示缺陷算法参数说明"), &p.showAlgorithmHelp},
+            {"imageZoom", QObject::tr("图像放大缩小"), &p.imageZoom},
     };
     for (const auto &entry : switches) {
-        auto *box = new CheckBox(entry.label, column);
-        box->setMinimumHeight(40);
-        layout->addWidget(box);
         if (entry.field) {
-            m_switches.append({box, entry.field});
+            CheckBox *box = m_fields.option(QLatin1String(entry.name), entry.label, entry.field);
+            box->setMinimumHeight(40);
+            layout->addWidget(box);
             continue;
         }
         // A run-time flag of this process, not a setting: it takes effect at once and is off
         // after every start.
-        m_saveAllAsTestImages = box;
-        connect(box, &QCheckBox::toggled, this,
+        m_saveAllAsTestImages = new CheckBox(entry.label, column);
+        m_saveAllAsTestImages->setObjectName(QLatin1String(entry.name));
+        m_saveAllAsTestImages->setMinimumHeight(40);
+        layout->addWidget(m_saveAllAsTestImages);
+        connect(m_saveAllAsTestImages, &QCheckBox::toggled, this,
                 [](bool on) { ImageArchive::setSaveAllAsTestImages(on); });
     }
     layout->addStretch();
@@ -315,24 +322,14 @@ QPushButton *AdvanceParamWidget::addCommand(const QString &objectName, const QSt
 
 void AdvanceParamWidget::loadFromRecord()
 {
-    for (Limit &limit : m_limits) {
-        limit.box->setValue(edit().*limit.field);
-        limit.shown = limit.box->value();
-    }
-    for (const auto &[box, field] : qAsConst(m_switches))
-        box->setCheckedSilently(edit().*field != 0);
+    m_fields.load();
     m_saveAllAsTestImages->setCheckedSilently(ImageArchive::saveAllAsTestImages());
     refillGroups();
 }
 
 void AdvanceParamWidget::storeToRecord()
 {
-    for (const Limit &limit : qAsConst(m_limits)) {
-        if (limit.box->value() != limit.shown)
-            edit().*limit.field = limit.box->value();
-    }
-    for (const auto &[box, field] : qAsConst(m_switches))
-        edit().*field = box->isChecked() ? 1 : 0;
+    m_fields.store();
 }
 
 void AdvanceParamWidget::refillGroups(const QString &select)

@@ -2,6 +2,7 @@
 
 #include "params/systemparameters.h"
 #include "records/dataexport.h"
+#include "ui/settings/recordfields.h"
 #include "ui/settings/tabparamwidget.h"
 
 #include <QList>
@@ -62,15 +63,7 @@ private:
 
     ComboBox *m_groups = nullptr;
     Edit *m_groupName = nullptr;
-    // A stored value outside a box's range stays as it is unless the operator changes the box.
-    struct Limit
-    {
-        EditBox *box;
-        int SystemParameters::*field;
-        int shown; // what the box showed after loading
-    };
-    QList<Limit> m_limits;
-    QList<QPair<CheckBox *, int SystemParameters::*>> m_switches;
+    RecordFields m_fields;
     CheckBox *m_saveAllAsTestImages = nullptr;
     Edit *m_newPassword = nullptr;
     Edit *m_confirmPassword = nullptr;

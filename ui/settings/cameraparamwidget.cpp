@@ -215,8 +215,9 @@ CheckBox *CameraParamWidget::addCameraSwitch(const QString &text,
 
 CheckBox *CameraParamWidget::addSharedSwitch(const QString &text, int SystemParameters::*field)
 {
-    auto *box = new CheckBox(text);
-    m_sharedSwitches.append({box, field});
+    CheckBox *box = m_sharedSwitches.option(QString(), text, &(edit().*field));
+    // The column holds seventeen of them.
+    box->setMinimumHeight(0);
     return box;
 }
 
@@ -228,8 +229,7 @@ void CameraParamWidget::loadFromRecord()
         const QSignalBlocker blocker(m_speed);
         m_speed->setValue(edit().grabSpeed);
     }
-    for (const SharedSwitch &shared : qAsConst(m_sharedSwitches))
-        shared.box->setCheckedSilently(edit().*shared.field != 0);
+    m_sharedSwitches.load();
 }
 
 void CameraParamWidget::storeToRecord()
@@ -241,8 +241,7 @@ void CameraParamWidget::storeToRecord()
     };
     const bool tunedBefore = tunedWithAllParameters();
     p.grabSpeed = m_speed->value();
-    for (const SharedSwitch &shared : qAsConst(m_sharedSwitches))
-        p.*shared.field = shared.box->isChecked() ? 1 : 0;
+    m_sharedSwitches.store();
     // These algorithms are tuned with parameters that are shown only with all parameters, so
     // switching the first of them on shows them. Only then: all parameters also make the defect
     // regions judge by their own filter size and alarm area, and a confirmation of something

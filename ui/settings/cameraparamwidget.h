@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/systemparameters.h"
+#include "ui/settings/recordfields.h"
 #include "ui/settings/tabparamwidget.h"
 
 #include <QList>
@@ -60,12 +61,6 @@ private:
         SystemParameters::CameraArray SystemParameters::*field;
         int setting; // CameraSetting flag
     };
-    // A switch every camera shares, written when the pages are stored.
-    struct SharedSwitch
-    {
-        CheckBox *box;
-        int SystemParameters::*field;
-    };
 
     QWidget *createHeader();
     QWidget *createNumberBoxes();
@@ -108,7 +103,8 @@ private:
     EditBox *m_speed = nullptr;
 
     QWidget *m_switches = nullptr;
-    QList<SharedSwitch> m_sharedSwitches;
+    // The switches every camera shares, written when the pages are stored.
+    RecordFields m_sharedSwitches;
     QList<CameraSwitch> m_cameraSwitches;
     CheckBox *m_autoShading = nullptr;
     QWidget *m_ordering = nullptr;
