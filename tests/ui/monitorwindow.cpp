@@ -9,6 +9,7 @@
 #include "ui/taskmanager.h"
 #include "ui/toolkit/edit.h"
 #include "ui/toolkit/questionbox.h"
+#include "ui/toolkit/warnbox.h"
 
 #include <QProcess>
 
@@ -65,6 +66,25 @@ void MonitorWindow::start()
             [this](const QString &, const QString &text, const QString &) { records << text; });
     QTRY_VERIFY_WITH_TIMEOUT(board.board().linkAlive(), kTimeoutMs);
     machine->start();
+}
+
+QStringList MonitorWindow::warnings() const
+{
+    QStringList shown;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<Warnbox *>(window);
+        if (box && box->isVisible())
+            shown << box->message();
+    }
+    return shown;
+}
+
+void MonitorWindow::closeWarnings()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<Warnbox *>(window))
+            box->close();
+    }
 }
 
 Operator::Operator()

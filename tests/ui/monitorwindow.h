@@ -27,6 +27,11 @@ public:
     // calling test function on the way (check QTest::currentTestFailed()).
     void start();
 
+    // The messages of the warning boxes on the screen, wherever they stand.
+    QStringList warnings() const;
+    // Closes them, as an operator would.
+    void closeWarnings();
+
     QTemporaryDir folder;
     BoardFixture board;
     std::unique_ptr<MachineSimulator> machine;

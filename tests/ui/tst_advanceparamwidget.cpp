@@ -22,7 +22,6 @@
 #include "ui/toolkit/modifytimewidget.h"
 #include "ui/toolkit/numberkeypad.h"
 #include "ui/toolkit/numcharinput.h"
-#include "ui/toolkit/warnbox.h"
 
 #include <QDirIterator>
 #include <QListWidget>
@@ -112,8 +111,6 @@ private:
     void tap(const QString &button);
     Edit *field(const QString &name) const { return page()->findChild<Edit *>(name); }
     ComboBox *groupList() const { return page()->findChild<ComboBox *>("groupList"); }
-    QStringList warnings() const;
-    void closeWarnings();
     QStringList hostCalls() const;
 
     MonitorWindow m_fixture;
@@ -139,7 +136,7 @@ void TestAdvanceParamWidget::cleanup()
     if (dialog())
         closeSettings();
     m_operator.willAnswer({});
-    closeWarnings();
+    m_fixture.closeWarnings();
 }
 
 // Opens the settings on the advanced page, as the operator's finger would find it.
@@ -167,22 +164,6 @@ void TestAdvanceParamWidget::tap(const QString &button)
     Finger::tap(target);
 }
 
-QStringList TestAdvanceParamWidget::warnings() const
-{
-    QStringList shown;
-    for (Warnbox *box : m_fixture.window->findChildren<Warnbox *>()) {
-        if (box->isVisible())
-            shown << box->message();
-    }
-    return shown;
-}
-
-void TestAdvanceParamWidget::closeWarnings()
-{
-    for (Warnbox *box : m_fixture.window->findChildren<Warnbox *>())
-        box->close();
-}
-
 // What reached the host, without the backlight switching of the running window.
 QStringList TestAdvanceParamWidget::hostCalls() const
 {
@@ -208,14 +189,14 @@ void TestAdvanceParamWidget::groupBackupRestoreAndDelete()
     m_operator.willAnswer({Operator::confirm(true)});
     tap("pCButtonBackup");
     QTRY_VERIFY_WITH_TIMEOUT(!dialog(), kTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(warnings(), QStringList {QObject::tr("参数组“%1”已备份").arg(name)},
-                              kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.warnings(),
+                              QStringList {QObject::tr("参数组“%1”已备份").arg(name)}, kTimeoutMs);
     QCOMPARE(m_operator.questions, QStringList {::text(Msg::ConfirmGroupBackup)});
     QVERIFY(QFile::exists(DataFolders::groupFolder(name) + "/PARAM.db"));
     const int position = ParameterGroups::groupNames().indexOf(name);
     QVERIFY(position >= 0);
     QCOMPARE(contentOf(ParameterManager::groupNumberFile()), QByteArray::number(position));
-    closeWarnings();
+    m_fixture.closeWarnings();
 
     // The working set moves on: another template, another setting in "PARAM.db".
     QVERIFY(writeFile(templateFile, "another template"));
@@ -248,8 +229,8 @@ void TestAdvanceParamWidget::groupBackupRestoreAndDelete()
     m_operator.questions.clear();
     m_operator.willAnswer({Operator::confirm(true)});
     tap("pCButtonDelete");
-    QTRY_COMPARE_WITH_TIMEOUT(warnings(), QStringList {QObject::tr("参数组“%1”已删除").arg(name)},
-                              kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.warnings(),
+                              QStringList {QObject::tr("参数组“%1”已删除").arg(name)}, kTimeoutMs);
     QCOMPARE(m_operator.questions, QStringList {::text(Msg::ConfirmGroupDelete)});
     QVERIFY(!QFileInfo::exists(DataFolders::groupFolder(name)));
     QCOMPARE(groupList()->findText(name), -1);
@@ -290,7 +271,7 @@ void TestAdvanceParamWidget::refusedGroupCommandsAskNothing()
     openSettings();
     field("groupName")->setText(name);
     tap(button);
-    QTRY_COMPARE_WITH_TIMEOUT(warnings(), QStringList {warning}, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.warnings(), QStringList {warning}, kTimeoutMs);
     QVERIFY(m_operator.boxesSeen.isEmpty());
     QVERIFY(dialog());
     QCOMPARE(ParameterGroups::groupNames(), groups);
@@ -339,7 +320,8 @@ void TestAdvanceParamWidget::passwordIsStoredOnlyAsItsHash()
     field("newPassword")->setText(entered);
     field("confirmPassword")->setText(entered);
     tap("pCButtonChangePassword");
-    QTRY_COMPARE_WITH_TIMEOUT(warnings(), QStringList {::text(Msg::PasswordChanged)}, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.warnings(), QStringList {::text(Msg::PasswordChanged)},
+                              kTimeoutMs);
     QVERIFY(field("newPassword")->text().isEmpty());
     QVERIFY(field("confirmPassword")->text().isEmpty());
     m_operator.willAnswer({Operator::confirm(true)});
@@ -387,7 +369,7 @@ void TestAdvanceParamWidget::refusedPasswordsLeaveTheEditCopy()
     field("newPassword")->setText(entered);
     field("confirmPassword")->setText(repeated);
     tap("pCButtonChangePassword");
-    QTRY_COMPARE_WITH_TIMEOUT(warnings(), QStringList {warning}, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.warnings(), QStringList {warning}, kTimeoutMs);
     QCOMPARE(m_fixture.monitor->parameterManager().editCopy().password, before);
 }
 
@@ -427,7 +409,7 @@ void TestAdvanceParamWidget::servicePasswordNeedsTheAdvancedLevel()
         m_operator.willAnswer({Operator::password(login)});
     field("servicePassword")->setText(code);
     tap("pCButtonServicePassword");
-    QTRY_COMPARE_WITH_TIMEOUT(warnings(), QStringList {warning}, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.warnings(), QStringList {warning}, kTimeoutMs);
     QVERIFY(m_operator.allAnswered());
     QCOMPARE(field("servicePassword")->text().isEmpty(), stored);
     QCOMPARE(session.levelFor(code) == Session::AdvancedLevel, stored);
@@ -477,7 +459,7 @@ void TestAdvanceParamWidget::exportSaysHowItEnded()
     tap("pCButtonExportData");
     QTRY_COMPARE_WITH_TIMEOUT(m_operator.questions, questions, kTimeoutMs);
     // The copy runs on a worker thread; its commands are read once it has said how it ended.
-    QTRY_COMPARE_WITH_TIMEOUT(this->warnings(), warnings, kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.warnings(), warnings, kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(hostCalls().contains(stick ? "sync" : "blkid"), kTimeoutMs);
     if (stick) {
         QCOMPARE(hostCalls().constLast(), "umount " + stickFolder.path());

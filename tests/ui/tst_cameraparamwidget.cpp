@@ -20,7 +20,6 @@
 #include "ui/toolkit/colorbutton.h"
 #include "ui/toolkit/combobox.h"
 #include "ui/toolkit/editbox.h"
-#include "ui/toolkit/warnbox.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -136,8 +135,6 @@ private:
     QPushButton *button(const char *name) const;
     void openCameraOrder();
     WidgetChangeCamera *cameraOrder() const { return page()->findChild<WidgetChangeCamera *>(); }
-    QStringList warnings() const;
-    void closeWarnings();
 
     MonitorWindow m_fixture;
     Operator m_operator;
@@ -161,7 +158,7 @@ void TestCameraParamWidget::init()
 
 void TestCameraParamWidget::cleanup()
 {
-    closeWarnings();
+    m_fixture.closeWarnings();
     if (dialog()) {
         m_operator.willAnswer({Operator::confirm(false)});
         Finger::tap(dialog()->confirmButton());
@@ -212,25 +209,6 @@ void TestCameraParamWidget::openCameraOrder()
 {
     Finger::tap(button("pCButtonCameraOrder"));
     QTRY_VERIFY_WITH_TIMEOUT(cameraOrder() && cameraOrder()->isVisible(), kTimeoutMs);
-}
-
-QStringList TestCameraParamWidget::warnings() const
-{
-    QStringList shown;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<Warnbox *>(top);
-        if (box && box->isVisible())
-            shown << box->message();
-    }
-    return shown;
-}
-
-void TestCameraParamWidget::closeWarnings()
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<Warnbox *>(top))
-            box->close();
-    }
 }
 
 void TestCameraParamWidget::numberBoxesPreviewOnTheirCamera_data()
@@ -464,14 +442,14 @@ void TestCameraParamWidget::aPositionChosenTwiceSavesNothing()
     order->positionBox(1)->setCurrentIndex(1);
     Finger::tap(order->orderButton());
 
-    QTRY_COMPARE_WITH_TIMEOUT(warnings(), QStringList {::text(Msg::PositionRepeated).arg(2)},
-                              kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.warnings(),
+                              QStringList {::text(Msg::PositionRepeated).arg(2)}, kTimeoutMs);
     QCOMPARE(storedSerials(), before);
     QVERIFY(m_fixture.records.isEmpty());
     QVERIFY(m_operator.questions.isEmpty());
     // The operator may correct the choice.
     QVERIFY(order->isVisible());
-    closeWarnings();
+    m_fixture.closeWarnings();
     Finger::tap(order->confirmButton());
     QTRY_VERIFY_WITH_TIMEOUT(!cameraOrder(), kTimeoutMs);
     QCOMPARE(storedSerials(), before);

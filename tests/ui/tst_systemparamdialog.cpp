@@ -15,7 +15,6 @@
 #include "ui/settings/systemparamwidget.h"
 #include "ui/toolkit/checkbox.h"
 #include "ui/toolkit/editbox.h"
-#include "ui/toolkit/warnbox.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -80,8 +79,6 @@ private:
     void confirm(bool answer);
     EditBox *numberBox(int page, const QString &label) const;
     CheckBox *checkBox(int page, const QString &text) const;
-    QStringList warnings() const;
-    void closeWarnings();
 
     MonitorWindow m_fixture;
     Operator m_operator;
@@ -110,7 +107,7 @@ void TestSystemParamDialog::cleanup()
         Finger::tap(dialog()->confirmButton());
         QTRY_VERIFY_WITH_TIMEOUT(!dialog(), kTimeoutMs);
     }
-    closeWarnings();
+    m_fixture.closeWarnings();
 }
 
 void TestSystemParamDialog::openSettings()
@@ -147,22 +144,6 @@ CheckBox *TestSystemParamDialog::checkBox(int page, const QString &text) const
             return box;
     }
     return nullptr;
-}
-
-QStringList TestSystemParamDialog::warnings() const
-{
-    QStringList shown;
-    for (Warnbox *box : m_fixture.window->findChildren<Warnbox *>()) {
-        if (box->isVisible())
-            shown << box->message();
-    }
-    return shown;
-}
-
-void TestSystemParamDialog::closeWarnings()
-{
-    for (Warnbox *box : m_fixture.window->findChildren<Warnbox *>())
-        box->close();
 }
 
 void TestSystemParamDialog::aChangeOnEachPageIsStoredAndRecorded_data()
@@ -255,7 +236,7 @@ void TestSystemParamDialog::confirmingWithoutChangesAsksNothing()
     QVERIFY(m_operator.boxesSeen.isEmpty());
     QVERIFY(m_fixture.records.isEmpty());
     QCOMPARE(QFileInfo(ParameterManager::parameterFile()).lastModified(), written);
-    QVERIFY(warnings().isEmpty());
+    QVERIFY(m_fixture.warnings().isEmpty());
 }
 
 void TestSystemParamDialog::refusedSettingsAreNotStored_data()
@@ -290,7 +271,7 @@ void TestSystemParamDialog::refusedSettingsAreNotStored()
     Finger::tap(dialog()->confirmButton());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog(), kTimeoutMs);
 
-    QCOMPARE(warnings(), QStringList {warning});
+    QCOMPARE(m_fixture.warnings(), QStringList {warning});
     QVERIFY(m_operator.questions.isEmpty());
     QVERIFY(m_fixture.records.isEmpty());
     QCOMPARE(m_fixture.monitor->parameters().amplify, before.amplify);
@@ -306,8 +287,8 @@ void TestSystemParamDialog::restartNoticeFollowsTheTemplateLimit()
     QVERIFY(box);
     box->setValue(limit > 1 ? limit - 1 : limit + 1);
     confirm(true);
-    QCOMPARE(warnings(), QStringList {::text(Msg::RestartForTemplateLimits)});
-    closeWarnings();
+    QCOMPARE(m_fixture.warnings(), QStringList {::text(Msg::RestartForTemplateLimits)});
+    m_fixture.closeWarnings();
 
     openSettings();
     numberBox(4, ::text(Msg::TemplateNumber))->setValue(limit);
