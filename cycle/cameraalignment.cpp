@@ -26,7 +26,17 @@ void CameraAlignment::prepare(int detection, const cv::Mat &template0,
                               const CameraRegionSet &regions)
 {
     const size_t j = size_t(detection);
-    if (m_parameters.angleCorrectionEnabled)
+    // Only the chosen method keeps a model; the other's is dropped with its memory. The chosen
+    // one keeps its previous model when the template cannot be learned.
+    const bool fast = m_parameters.angleCorrectionEnabled && usesFastRegistration();
+    const bool features = m_parameters.angleCorrectionEnabled && !usesFastRegistration();
+    if (!fast)
+        m_fastRegistration[j] = FastRegistration();
+    if (!features)
+        m_registration[j] = FeatureRegistration();
+    if (fast)
+        m_fastRegistration[j].prepare(template0);
+    if (features)
         m_registration[j].prepareRegistration(
                 template0, regionsOf(regions, detection, AngleCorrectionFunction));
     m_positioning[j].reset();
@@ -38,8 +48,22 @@ void CameraAlignment::prepare(int detection, const cv::Mat &template0,
 
 cv::Mat CameraAlignment::alignFrame(int detection, const cv::Mat &frame)
 {
+    // Colour frames are judged as grabbed: neither method turns them.
+    if (frame.type() != CV_8UC1)
+        return cv::Mat();
+    FastRegistration &fast = m_fastRegistration.at(size_t(detection));
+    if (fast.isPrepared())
+        return fast.alignFrame(frame);
     FeatureRegistration &registration = m_registration.at(size_t(detection));
     return registration.isPrepared() ? registration.alignFrame(frame) : cv::Mat();
+}
+
+bool CameraAlignment::lastAligned(int detection) const
+{
+    const FastRegistration &fast = m_fastRegistration.at(size_t(detection));
+    if (fast.isPrepared())
+        return fast.lastResult().aligned;
+    return m_registration.at(size_t(detection)).lastResult().aligned;
 }
 
 cv::Mat CameraAlignment::correctMotion(int detection, const cv::Mat &frame)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "cycle/framealigner.h"
+#include "detect/alignment/fastregistration.h"
 #include "detect/alignment/featureregistration.h"
 #include "detect/alignment/targetpositioning.h"
 #include "params/systemparameters.h"
 
 #include <array>
 
-// Feature registration and target positioning for each detection of one camera.
+// Angle correction and target positioning for each detection of one camera. Angle correction
+// registers the frame by the method the parameters choose: matched features, which also follow
+// a tilted view, or the fast registration of shift and turn.
 class CameraAlignment : public FrameAligner
 {
 public:
@@ -16,10 +19,17 @@ public:
     void prepare(int detection, const cv::Mat &template0, const CameraRegionSet &regions) override;
     cv::Mat alignFrame(int detection, const cv::Mat &frame) override;
     cv::Mat correctMotion(int detection, const cv::Mat &frame) override;
+    bool lastAligned(int detection) const override;
 
+    // The method prepare() chose for angle correction.
+    bool usesFastRegistration() const { return m_parameters.registrationMethod == 1; }
     const FeatureRegistration &registration(int detection) const
     {
         return m_registration.at(size_t(detection));
+    }
+    const FastRegistration &fastRegistration(int detection) const
+    {
+        return m_fastRegistration.at(size_t(detection));
     }
     const TargetPositioning &positioning(int detection) const
     {
@@ -29,5 +39,6 @@ public:
 private:
     const SystemParameters &m_parameters;
     std::array<FeatureRegistration, kDetections> m_registration;
+    std::array<FastRegistration, kDetections> m_fastRegistration;
     std::array<TargetPositioning, kDetections> m_positioning;
 };

@@ -10,6 +10,7 @@
 #include <QtDebug>
 #include <exception>
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 
 CameraCore::CameraCore(int camera, CameraChannel *channel, const SystemParameters &parameters,
                        QObject *parent)
@@ -23,9 +24,6 @@ CameraCore::CameraCore(int camera, CameraChannel *channel, const SystemParameter
     m_storedRegions->setImageSize(size.width(), size.height());
     m_detector = std::make_unique<CameraDetector>(*m_regions, m_templates, device->cameraType(),
                                                   &parameters);
-    connect(m_detector.get(), &CameraDetector::sigRecordLine, this, &CameraCore::sigRecordLine);
-    connect(m_detector.get(), &CameraDetector::sigDetectionJudged, this,
-            &CameraCore::sigDetectionJudged);
     for (auto &flags : m_regionOk)
         flags.fill(true);
     m_ownAligner = std::make_unique<CameraAlignment>(parameters);
@@ -114,6 +112,15 @@ void CameraCore::prepareDetection(int detection)
 
 bool CameraCore::evaluate(int detection)
 {
+    const bool judged = judge(detection);
+    publishJudgement();
+    return judged;
+}
+
+bool CameraCore::judge(int detection)
+{
+    m_judgementLines.clear();
+    m_detectorRan = m_reportReady = false;
     m_resultOk = m_imageOk = false;
     m_temperatureOk = true;
     m_regionOk[size_t(detection)].fill(true);
@@ -134,10 +141,18 @@ bool CameraCore::evaluate(int detection)
     try {
         cv::Mat judged = newest.clone();
         m_detector->setFrame(detection, judged);
-        if (m_aligner)
+        if (m_aligner) {
+            bool notAligned = false;
             m_detector->setCorrectedFrame(
-                    detection, correctedFrame(*m_aligner, m_parameters, detection, judged));
+                    detection,
+                    correctedFrame(*m_aligner, m_parameters, detection, judged, &notAligned));
+            if (notAligned)
+                m_judgementLines
+                        << QStringLiteral("ALIGN FAIL = %1, %2").arg(m_camera).arg(detection);
+        }
+        m_detectorRan = true;
         m_detector->judgeDetection(detection);
+        m_reportReady = true;
     } catch (const std::exception &failure) {
         qWarning("Camera %d detection %d could not be judged: %s", m_camera, detection,
                  failure.what());
@@ -150,6 +165,32 @@ bool CameraCore::evaluate(int detection)
     m_imageOk = d.imageOk();
     m_temperatureOk = d.temperatureOk();
     return true;
+}
+
+void CameraCore::publishJudgement()
+{
+    QStringList lines = m_judgementLines;
+    if (m_detectorRan)
+        lines << m_detector->lastReport().recordLines;
+    for (const QString &line : qAsConst(lines))
+        emit sigRecordLine(line);
+    if (m_reportReady)
+        emit sigDetectionJudged(m_detector->lastReport());
+    m_judgementLines.clear();
+    m_detectorRan = m_reportReady = false;
+}
+
+QVector<bool> CameraCore::judgeAtOnce(const QVector<CameraCore *> &cores, int detection)
+{
+    // Each core touches only its own detector, aligner and frame, and reads the parameters and
+    // its channel, which only the waiting thread writes.
+    QVector<bool> judged(cores.size());
+    bool *results = judged.data();
+    cv::parallel_for_(cv::Range(0, cores.size()), [&](const cv::Range &range) {
+        for (int i = range.start; i < range.end; ++i)
+            results[i] = cores[i]->judge(detection);
+    });
+    return judged;
 }
 
 bool CameraCore::regionOk(int detection, int index) const

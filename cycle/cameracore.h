@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QStringList>
+#include <QVector>
 #include <array>
 #include <deque>
 #include <memory>
@@ -63,10 +65,19 @@ public:
     // loadDetections(), which prepares it.
     void setAligner(FrameAligner *aligner) { m_aligner = aligner; }
 
-    // Judges detection on the newest frame. Whatever goes wrong (no frame, a frame of the wrong
-    // size, a failure inside the image library) leaves the camera NG: a result that was not
-    // computed never counts as OK. False when the detection could not be judged.
+    // Judges detection on the newest frame and publishes the result. Whatever goes wrong (no
+    // frame, a frame of the wrong size, a failure inside the image library) leaves the camera
+    // NG: a result that was not computed never counts as OK. False when the detection could not
+    // be judged.
     bool evaluate(int detection);
+    // evaluate() in two halves. judge() computes and keeps the result without a signal, so the
+    // cores of several cameras may judge at once on worker threads while their own thread waits;
+    // publishJudgement() then emits what the judging recorded, on the core's thread.
+    bool judge(int detection);
+    void publishJudgement();
+    // judge() for every core at once, one task each, the calling thread taking part; returns
+    // when all are done, with each result in the order of cores.
+    static QVector<bool> judgeAtOnce(const QVector<CameraCore *> &cores, int detection);
 
     bool resultOk() const { return m_resultOk; }
     bool imageOk() const { return m_imageOk; }
@@ -130,4 +141,9 @@ private:
     bool m_temperatureOk = true;
     std::array<std::array<bool, CameraDetector::kMaxRegions>, kDetections> m_regionOk {};
     std::array<std::deque<cv::Mat>, kDetections> m_ngFrames;
+    // What the last judge() has to publish: its own record lines, and whether the detector
+    // produced a report (and its record lines) to send.
+    QStringList m_judgementLines;
+    bool m_detectorRan = false;
+    bool m_reportReady = false;
 };

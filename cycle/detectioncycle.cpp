@@ -168,8 +168,7 @@ void DetectionCycle::judgeCavity(int j)
         m_images.expectResult(c, j);
         m_pendingCameras[1] |= 1 << c;
     }
-    for (int c = 0; c < m_cameras.size(); ++c)
-        RunAlgorithm(c, j);
+    runAlgorithms(j);
     CheckNG(true);
     m_detectionPhase = Evaluated;
     emit sigRunStatusChanged();
@@ -424,8 +423,7 @@ void DetectionCycle::redetectStep()
     if (m_p.detectionEnabled[size_t(m_currentDetection)]) {
         for (int c = 0; c < m_cameras.size(); ++c)
             m_pendingCameras[size_t(d)] |= 1 << c;
-        for (int c = 0; c < m_cameras.size(); ++c)
-            RunAlgorithm(c, m_currentDetection);
+        runAlgorithms(m_currentDetection);
     }
     CheckNG(false);
     m_noInputTimer.stop();
@@ -763,8 +761,7 @@ void DetectionCycle::TimerUp(int j)
     }
     m_delayTimers[size_t(j)].stop();
     m_remainingDelay[size_t(j)] = 0;
-    for (int c = 0; c < m_cameras.size(); ++c)
-        RunAlgorithm(c, m_currentDetection);
+    runAlgorithms(m_currentDetection);
     CheckNG(false);
     m_detectionPhase = Evaluated;
 
@@ -785,44 +782,87 @@ void DetectionCycle::RunAlgorithm(int camera, int detect)
 {
     if (camera < 0 || camera >= m_cameras.size() || detect < 0 || detect >= kDetections)
         return;
-    const SystemParameters &p = m_p;
+    takeFrame(camera, detect);
+    if (m_cycleState == Sampling) {
+        takeSample(camera, detect);
+        return;
+    }
+    applyJudgement(camera, detect, m_cameras[camera]->evaluate(detect));
+}
+
+void DetectionCycle::runAlgorithms(const QList<int> &cameras, int detect)
+{
+    if (m_cycleState == Sampling || detect < 0 || detect >= kDetections) {
+        for (int c : cameras)
+            RunAlgorithm(c, detect);
+        return;
+    }
+    // The frames are taken in camera order, the cameras judged at once, and what each verdict
+    // sets off follows in camera order, as if they had been judged one after another.
+    QVector<CameraCore *> cores;
+    for (int c : cameras) {
+        takeFrame(c, detect);
+        cores << m_cameras[c];
+    }
+    const QVector<bool> judged = CameraCore::judgeAtOnce(cores, detect);
+    for (int i = 0; i < cameras.size(); ++i) {
+        cores[i]->publishJudgement();
+        applyJudgement(cameras[i], detect, judged[i]);
+    }
+}
+
+void DetectionCycle::runAlgorithms(int detect)
+{
+    QList<int> cameras;
+    for (int c = 0; c < m_cameras.size(); ++c)
+        cameras << c;
+    runAlgorithms(cameras, detect);
+}
+
+void DetectionCycle::takeFrame(int camera, int detect)
+{
+    m_pendingCameras[size_t(isCustomProcess() ? detect : pairIndex(detect))] &= ~(1 << camera);
     CameraCore *core = m_cameras[camera];
-    const bool custom = isCustomProcess();
-    m_pendingCameras[size_t(custom ? detect : pairIndex(detect))] &= ~(1 << camera);
     core->grabFrame();
     if (ImageArchive::saveAllAsTestImages() && !core->frame().empty())
         ImageArchive::saveTestFrame(camera, detect, core->frame());
+}
 
-    if (m_cycleState == Sampling) {
-        if (core->samplePending[size_t(detect)]) {
-            if (p.detectionEnabled[size_t(detect)])
-                core->saveReTrainImage(detect);
-            core->samplePending[size_t(detect)] = false;
-            core->resetResults();
-        }
-        for (CameraCore *other : qAsConst(m_cameras)) {
-            for (int k = 0; k < kDetections; ++k) {
-                if (p.detectionEnabled[size_t(k)] && other->samplePending[size_t(k)])
-                    return;
-            }
-        }
-        // Every sample is taken; the area check they lead to may still wait for its login.
-        if (m_areaCheckPending)
-            return;
-        startDetect(!p.okNgOutputPulses);
-        m_cycleState = Sampling;
-        beginAreaCheck();
-        return;
+void DetectionCycle::takeSample(int camera, int detect)
+{
+    const SystemParameters &p = m_p;
+    CameraCore *core = m_cameras[camera];
+    if (core->samplePending[size_t(detect)]) {
+        if (p.detectionEnabled[size_t(detect)])
+            core->saveReTrainImage(detect);
+        core->samplePending[size_t(detect)] = false;
+        core->resetResults();
     }
+    for (CameraCore *other : qAsConst(m_cameras)) {
+        for (int k = 0; k < kDetections; ++k) {
+            if (p.detectionEnabled[size_t(k)] && other->samplePending[size_t(k)])
+                return;
+        }
+    }
+    // Every sample is taken; the area check they lead to may still wait for its login.
+    if (m_areaCheckPending)
+        return;
+    startDetect(!p.okNgOutputPulses);
+    m_cycleState = Sampling;
+    beginAreaCheck();
+}
 
-    if (!core->evaluate(detect)) {
+void DetectionCycle::applyJudgement(int camera, int detect, bool judged)
+{
+    CameraCore *core = m_cameras[camera];
+    if (!judged) {
         // Nothing was judged: the permit the detection guards stays withheld and the NG
         // reaction below raises the alarm as for a fault.
         setOutput(Clamp, true);
         emit sigNotice(QObject::tr("%1号相机无法判定").arg(camera + 1), true);
     }
     core->detectionPassed[size_t(detect)] = core->resultOk();
-    if (!core->resultOk() && !custom)
+    if (!core->resultOk() && !isCustomProcess())
         ngReaction(camera, detect);
     commit();
 }
@@ -1191,8 +1231,7 @@ void DetectionCycle::recheck(ClearMethod method)
             rerun << c;
         }
     }
-    for (int c : qAsConst(rerun))
-        RunAlgorithm(c, m_currentDetection);
+    runAlgorithms(rerun, m_currentDetection);
     CheckNG(true);
     m_clearMethod = ClearMethod::Redetected;
     emit sigRecheckDone(m_currentDetection, m_runStatus == Alarm);

@@ -218,6 +218,14 @@ private:
     void normalStep();
     // Applies the per-camera NG reaction after camera c was judged on detection detect.
     void ngReaction(int camera, int detect);
+    // RunAlgorithm() for the given cameras (or all) with their frames judged at once.
+    void runAlgorithms(const QList<int> &cameras, int detect);
+    void runAlgorithms(int detect);
+    // The parts of RunAlgorithm(): the camera's newest frame taken, a template sample stored
+    // while sampling, and the consequences of a verdict (judged false when none was computed).
+    void takeFrame(int camera, int detect);
+    void takeSample(int camera, int detect);
+    void applyJudgement(int camera, int detect, bool judged);
     void raiseAlarm(int d);
     // The alarm state, entered by a raised or a restored alarm; record is its record line.
     void enterAlarm(int d, const QList<int> &ngCameras, const QString &record);

@@ -4,13 +4,18 @@
 #include "params/systemparameters.h"
 
 cv::Mat correctedFrame(FrameAligner &aligner, const SystemParameters &parameters, int detection,
-                       const cv::Mat &frame)
+                       const cv::Mat &frame, bool *notAligned)
 {
     cv::Mat judged = frame;
+    if (notAligned)
+        *notAligned = false;
     if (parameters.angleCorrectionEnabled) {
         const cv::Mat aligned = aligner.alignFrame(detection, judged);
-        if (!aligned.empty())
+        if (!aligned.empty()) {
             judged = aligned;
+            if (notAligned)
+                *notAligned = !aligner.lastAligned(detection);
+        }
     }
     // Motion correction is stored as 0 for on.
     if (parameters.motionCorrection == 0) {

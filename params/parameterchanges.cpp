@@ -117,6 +117,7 @@ QString describe(const P &live, const P &edit)
                 {text(Msg::EnableIgnoreAreaAlgorithm), &P::ignoreAreaEnabled},
                 {text(Msg::EnableManualLocateArea), &P::positionAreaEnabled},
                 {QObject::tr("角度矫正"), &P::angleCorrectionEnabled},
+                {QObject::tr("快速配准"), &P::registrationMethod},
                 {text(Msg::DisplayAllParameters), &P::showAllAlgorithmParameters},
                 {text(Msg::EnableBlackArea), &P::blackAreaEnabled},
                 {text(Msg::EnableWhiteArea), &P::whiteAreaEnabled},
@@ -266,7 +267,8 @@ ParameterChanges ParameterChanges::between(const SystemParameters &live,
     changes.colorCameraChanged = live.colorCamera != edit.colorCamera;
     changes.alignmentChanged =
             differs(live, edit,
-                    {&P::motionCorrection, &P::rotationAngle, &P::detectionSubMode, &P::maxOffset});
+                    {&P::motionCorrection, &P::rotationAngle, &P::detectionSubMode, &P::maxOffset,
+                     &P::angleCorrectionEnabled, &P::registrationMethod});
     changes.detectionSharingChanged =
             differs(live, edit,
                     {&P::productDetectionEnabled, &P::syncMouldWithProduct, &P::detectionSubMode});

@@ -46,8 +46,8 @@ struct ParameterChanges
     std::array<int, kCameraPositions> cameraSettings {};
     bool cameraEnabledChanged = false;
     bool colorCameraChanged = false;
-    // Motion correction, rotation angle, detection sub-mode or maximum offset: the positioning
-    // and registration models are prepared again.
+    // Motion correction, rotation angle, detection sub-mode, maximum offset, angle correction or
+    // its registration method: the positioning and registration models are prepared again.
     bool alignmentChanged = false;
     // Product detection, mould-follows-product or sub-mode: the mould regions may be copied
     // from the product's and the detections prepared again.

@@ -61,6 +61,7 @@ void applyRangeChecks(SystemParameters &r)
     limit(r.alarmArea, 1, 99999, 100);
     limit(r.maxTemplates, 1, 100, 10);
     limit(r.motionCorrection, -1, 0, -1);
+    limit(r.registrationMethod, 0, 1, 0);
     limit(r.rotationAngle, 0, 180, 0);
     limit(r.amplify, 0, 4, 0);
     limit(r.maxOffset, 1, 8000, 8000);

@@ -11,10 +11,10 @@ constexpr int kSerialPositions = 8;
 // Stored positions of the sysparam rows that nothing in the system reads. Each keeps its own
 // value so that a save writes back exactly what was loaded. Slots in row order:
 // numFailDetect 5; system2 12; system3 10; system6 11; system7 2, 12, 14, 18; system8 1..17;
-// system9 1..9; system10 1..16; system11 1..16.
+// system9 1..8; system10 1..16; system11 1..16.
 namespace ReservedSlot {
 constexpr int System8Position1 = 8; // range-checked to 2..8 on load
-constexpr int Count = 66;
+constexpr int Count = 65;
 } // namespace ReservedSlot
 
 // The flat record of system settings loaded from table sysparam. One live instance is read
@@ -129,6 +129,9 @@ struct SystemParameters
     int matchTemplateBrightness = 0;
 
     // "system9"
+    // Angle correction by feature matching (0, what every older file holds) or by the fast
+    // registration of shift and turn (1). Position 9, once reserved.
+    int registrationMethod = 0;
     int temperatureAlarmEnabled = 0;
     CameraArray distance {};
     int continuousTimedDetection = 0;

@@ -720,6 +720,10 @@ The update is applied after a restart</translation>
         <translation>Angle correction</translation>
     </message>
     <message>
+        <source>快速配准</source>
+        <translation>Fast registration</translation>
+    </message>
+    <message>
         <source>缺陷检测</source>
         <translation>Defect detection</translation>
     </message>

@@ -1,5 +1,7 @@
 #include "detect/alignment/fastregistration.h"
 
+#include "detect/alignment/alignmentmeasure.h"
+
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
@@ -76,15 +78,10 @@ FastRegistrationResult FastRegistration::estimate(const cv::Mat &frame)
     full.at<double>(0, 2) = (full.at<double>(0, 2) + turnedOffset[0] - offset) / m_scale;
     full.at<double>(1, 2) = (full.at<double>(1, 2) + turnedOffset[1] - offset) / m_scale;
     m_warp = full;
-
-    const double cosine = full.at<double>(0, 0);
-    const double sine = full.at<double>(1, 0);
-    m_lastResult.angle = -std::atan2(sine, cosine) * 180.0 / CV_PI;
-    // The translation about the image centre rather than about its corner.
-    const double cx = m_size.width / 2.0;
-    const double cy = m_size.height / 2.0;
-    m_lastResult.dx = full.at<double>(0, 2) - ((1 - cosine) * cx + sine * cy);
-    m_lastResult.dy = full.at<double>(1, 2) - (-sine * cx + (1 - cosine) * cy);
+    const FrameMotion motion = AlignmentMeasure::motionOf(full, m_size);
+    m_lastResult.dx = motion.dx;
+    m_lastResult.dy = motion.dy;
+    m_lastResult.angle = motion.angle;
     m_lastResult.aligned = true;
     return m_lastResult;
 }

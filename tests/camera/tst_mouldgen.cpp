@@ -187,10 +187,13 @@ void TestMouldgen::jitteredSetWritesItsPoses()
     QFile poses(folder.filePath("replay/" + DemoSet::serial(options, 0) + "/poses.txt"));
     QVERIFY(poses.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(poses.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3);
+    // Three frames, then the template as frame 1000.
+    QCOMPARE(lines.size(), 4);
     MouldImageGenerator generator(kSize, options.seed, 0, options.jitter);
-    for (int frame = 0; frame < lines.size(); ++frame) {
-        const QStringList values = lines.at(frame).split(' ');
+    const int frames[] = {0, 1, 2, 1000};
+    for (int line = 0; line < lines.size(); ++line) {
+        const int frame = frames[line];
+        const QStringList values = lines.at(line).split(' ');
         QCOMPARE(values.size(), 6);
         QCOMPARE(values.at(0).toInt(), frame);
         QVERIFY(qAbs(values.at(1).toDouble() - generator.pose(frame).dx) < 1e-4);

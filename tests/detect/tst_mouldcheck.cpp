@@ -80,12 +80,21 @@ private slots:
     void correctsTheMouldsShiftBeforeJudging();
     void judgesMovedAndTurnedFrames_data();
     void judgesMovedAndTurnedFrames();
+    void judgesAShakingPress_data();
+    void judgesAShakingPress();
+    void judgesWhatCannotBeAlignedAsItCame_data();
+    void judgesWhatCannotBeAlignedAsItCame();
     void reportsImagesItCannotJudge();
     void refusesAFolderWithoutParameters();
 
 private:
     static bool writeAlignedDemo(const QString &folder, bool angleCorrection,
                                  bool motionCorrection);
+    // mouldgen's demo with its regions, shot on a press that shakes: frames and templates
+    // moved up to 8 pixels and turned up to 1 degree, lit 10 % either way, a little blurred.
+    QString shakingDemo();
+
+    std::unique_ptr<QTemporaryDir> m_shakingDemo;
 
     std::unique_ptr<DataFolder> m_folder;
     // mouldgen's demo with its own regions, by angle and motion correction on or off.
@@ -319,6 +328,135 @@ void TestMouldCheck::judgesMovedAndTurnedFrames()
             QVERIFY2(qAbs(line.value("angle").toDouble() - degrees) <= 1.0, what.constData());
         }
     }
+}
+
+QString TestMouldCheck::shakingDemo()
+{
+    if (!m_shakingDemo) {
+        auto demo = std::make_unique<QTemporaryDir>();
+        QProcess mouldgen;
+        if (!DefaultData::create(demo->path()))
+            return {};
+        mouldgen.start(QStringLiteral(MOULDGEN),
+                       {"--cameras", "1", "--regions", "--jitter", "8,1,0.1,1", "--good-frames",
+                        "6", "--fault-frames", "2", demo->path()});
+        if (!mouldgen.waitForFinished(120000) || mouldgen.exitCode() != 0)
+            return {};
+        m_shakingDemo = std::move(demo);
+    }
+    return m_shakingDemo->path();
+}
+
+void TestMouldCheck::judgesAShakingPress_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("detection");
+    for (const char *method : {"feature", "fast"}) {
+        QTest::addRow("%s, product", method) << method << "product" << 0;
+        QTest::addRow("%s, empty mould", method) << method << "empty" << 1;
+    }
+}
+
+// Both angle corrections put every frame of a shaking press back onto its template: the motion
+// found is the drawn one (frame against template), every good frame passes and every fault is
+// caught.
+void TestMouldCheck::judgesAShakingPress()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, scene);
+    QFETCH(int, detection);
+    const QString folder = shakingDemo();
+    QVERIFY(!folder.isEmpty());
+
+    // "frame dx dy angle gain blur"; the template of slot 0 is frame 1000.
+    QMap<int, QVector<double>> poses;
+    QFile posesFile(folder + "/replay/REPLAYCAM01/poses.txt");
+    QVERIFY(posesFile.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : posesFile.readAll().split('\n')) {
+        const QList<QByteArray> values = line.split(' ');
+        if (values.size() == 6)
+            poses.insert(values[0].toInt(),
+                         {values[1].toDouble(), values[2].toDouble(), values[3].toDouble()});
+    }
+    QVERIFY(poses.contains(1000));
+    const QVector<double> templatePose = poses.value(1000);
+
+    const QStringList frames = framesOf(folder, scene);
+    const Run run = mouldcheck(
+            QStringList {"--detection", QString::number(detection), "--alignment", method, folder}
+            + frames);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), frames.size());
+    int faults = 0;
+    for (const QJsonObject &line : run.lines) {
+        const QString image = line.value("image").toString();
+        const bool good = image.contains("/good/");
+        faults += good ? 0 : 1;
+        const QJsonArray found = line.value("motion").toArray();
+        const QByteArray what = QStringLiteral("%1: resultOk %2, motion %3 %4 %5, residual %6")
+                                        .arg(image)
+                                        .arg(line.value("resultOk").toBool())
+                                        .arg(found.at(0).toDouble())
+                                        .arg(found.at(1).toDouble())
+                                        .arg(found.at(2).toDouble())
+                                        .arg(line.value("residual").toDouble())
+                                        .toUtf8();
+        QCOMPARE(line.value("registration").toString(), method);
+        QVERIFY2(line.value("aligned").toBool(), what.constData());
+        QVERIFY2(line.value("resultOk").toBool() == good, what.constData());
+        if (!good)
+            continue;
+        // The frame's pose seen from the template's: both are turns about the centre.
+        const QVector<double> pose = poses.value(QFileInfo(image).baseName().mid(5).toInt());
+        const double turn = pose[2] - templatePose[2];
+        const double radians = qDegreesToRadians(turn);
+        const double dx = pose[0]
+                - (std::cos(radians) * templatePose[0] + std::sin(radians) * templatePose[1]);
+        const double dy = pose[1]
+                - (-std::sin(radians) * templatePose[0] + std::cos(radians) * templatePose[1]);
+        QVERIFY2(qAbs(found.at(0).toDouble() - dx) <= 0.3, what.constData());
+        QVERIFY2(qAbs(found.at(1).toDouble() - dy) <= 0.3, what.constData());
+        QVERIFY2(qAbs(found.at(2).toDouble() - turn) <= 0.1, what.constData());
+        QVERIFY2(line.value("residual").toDouble() < 0.01, what.constData());
+    }
+    QVERIFY(faults >= 6);
+}
+
+void TestMouldCheck::judgesWhatCannotBeAlignedAsItCame_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("picture");
+    for (const char *method : {"feature", "fast"}) {
+        QTest::addRow("%s, flat grey", method) << method << "flat";
+        QTest::addRow("%s, another scene", method) << method << "foreign";
+    }
+}
+
+// A covered lens or a camera turned to something else: nothing to align to, so the frame is
+// judged as it came (and fails), and the line says it was not aligned.
+void TestMouldCheck::judgesWhatCannotBeAlignedAsItCame()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, picture);
+    const QString folder = shakingDemo();
+    QVERIFY(!folder.isEmpty());
+    const cv::Size size(1280, 1024);
+    const cv::Mat frame = picture == "flat" ? cv::Mat(size, CV_8UC1, cv::Scalar(128))
+                                            : TestScenes::scene(size, 99);
+    QTemporaryDir pictures;
+    const QString path = pictures.filePath(picture + ".png");
+    QVERIFY(cv::imwrite(path.toStdString(), frame));
+
+    const Run run = mouldcheck({"--detection", "1", "--alignment", method, folder, path});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), 1);
+    const QJsonObject line = run.lines.first();
+    QCOMPARE(line.value("registration").toString(), method);
+    QCOMPARE(line.value("aligned").toBool(true), false);
+    QVERIFY(!line.contains("motion"));
+    QCOMPARE(line.value("resultOk").toBool(true), false);
+    QVERIFY(line.value("residual").toDouble() > 0.5);
 }
 
 void TestMouldCheck::reportsImagesItCannotJudge()

@@ -90,6 +90,10 @@ const QHash<QString, Field> &fields()
              [](const SystemParameters &r) {
                  return r.rotationAngle;
              }},
+            {"registrationMethod",
+             [](const SystemParameters &r) {
+                 return r.registrationMethod;
+             }},
             {"amplify",
              [](const SystemParameters &r) {
                  return r.amplify;
@@ -316,6 +320,11 @@ void TestParameterManager::rangeChecks_data()
                                                 << "motionCorrection" << -1;
     QTest::newRow("motion correction on") << "system1" << 4 << "0"
                                           << "motionCorrection" << 0;
+    QTest::newRow("fast registration") << "system9" << 9 << "1"
+                                       << "registrationMethod" << 1;
+    // What an older program's save may have left in the once reserved position.
+    QTest::newRow("registration 2 is feature matching") << "system9" << 9 << "2"
+                                                        << "registrationMethod" << 0;
     QTest::newRow("angle") << "system5" << 10 << "181"
                            << "rotationAngle" << 0;
     QTest::newRow("amplify") << "system3" << 3 << "5"
@@ -544,7 +553,7 @@ void TestParameterManager::keepsEveryReservedPosition()
             {"system6", {11}},
             {"system7", {2, 12, 14, 18}},
             {"system8", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
-            {"system9", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+            {"system9", {1, 2, 3, 4, 5, 6, 7, 8}},
             {"system10", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
             {"system11", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
     };

@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "cycle/cameraalignment.h"
 #include "cycle/framecorrection.h"
+#include "detect/alignment/alignmentmeasure.h"
 #include "detect/cameradetector.h"
 #include "detect/cameraregionset.h"
 #include "params/parametermanager.h"
@@ -55,6 +56,41 @@ cv::Mat cameraFrame(const cv::Mat &image, bool colour)
     return frame;
 }
 
+// Sets the corrections of --alignment METHOD; false for an unknown method.
+bool chooseAlignment(const QString &method, SystemParameters &parameters)
+{
+    if (method == QLatin1String("stored"))
+        return true;
+    const QStringList methods {QStringLiteral("none"), QStringLiteral("motion"),
+                               QStringLiteral("feature"), QStringLiteral("fast")};
+    if (!methods.contains(method))
+        return false;
+    parameters.motionCorrection = method == QLatin1String("motion") ? 0 : -1;
+    parameters.angleCorrectionEnabled =
+            method == QLatin1String("feature") || method == QLatin1String("fast");
+    parameters.registrationMethod = method == QLatin1String("fast") ? 1 : 0;
+    return true;
+}
+
+QString registrationName(const SystemParameters &parameters)
+{
+    if (!parameters.angleCorrectionEnabled)
+        return QStringLiteral("none");
+    return parameters.registrationMethod == 1 ? QStringLiteral("fast") : QStringLiteral("feature");
+}
+
+// What the angle correction found: the template moved and turned into the frame.
+FrameMotion registeredMotion(const CameraAlignment &alignment, int detection, cv::Size size)
+{
+    if (alignment.usesFastRegistration()) {
+        const FastRegistrationResult &found = alignment.fastRegistration(detection).lastResult();
+        return {found.dx, found.dy, found.angle};
+    }
+    // The homography maps frame points onto the template's.
+    return AlignmentMeasure::motionOf(
+            alignment.registration(detection).lastResult().homography.inv(), size);
+}
+
 QJsonObject line(const QString &image)
 {
     return {{QStringLiteral("image"), image}};
@@ -79,7 +115,12 @@ int main(int argc, char *argv[])
             "detection of a data folder, as the monitor does, and prints one JSON line per "
             "image: the image, resultOk, imageOk, temperatureOk, per region its index, "
             "function, regionResult, ok and alarm rectangles [left, top, right, bottom], any "
-            "region run errors, and the milliseconds spent judging. Camera and detection are "
+            "region run errors, the angle correction's method (registration: none, feature or "
+            "fast), whether it aligned the frame and the motion it found, the residual (1 minus "
+            "the correlation of the judged frame with template 0, 0 for a perfect match), and "
+            "the milliseconds spent correcting (correctionMs) and judging (ms). --alignment "
+            "judges with another correction than the stored one, to compare them on the same "
+            "frames. Camera and detection are "
             "0-based as in the region tables: camera 0, detection 1 uses the folder cammer12. "
             "All images must have the size of the first; temperature regions read as on a "
             "simulated camera. Exit status: 0 when every image was judged, 1 when some image "
@@ -94,7 +135,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption detectionOption(QStringLiteral("detection"),
                                              QStringLiteral("Detection 0..7."), QStringLiteral("N"),
                                              QStringLiteral("1"));
-    parser.addOptions({cameraOption, detectionOption});
+    const QCommandLineOption alignmentOption(
+            QStringLiteral("alignment"),
+            QStringLiteral("stored (as in the folder), none, motion (motion correction), feature "
+                           "(angle correction by matched features) or fast (angle correction "
+                           "by the fast registration)."),
+            QStringLiteral("METHOD"), QStringLiteral("stored"));
+    parser.addOptions({cameraOption, detectionOption, alignmentOption});
     parser.process(application);
 
     const QStringList arguments = parser.positionalArguments();
@@ -120,7 +167,9 @@ int main(int argc, char *argv[])
 
     ParameterManager &manager = ParameterManager::instance();
     manager.loadSystemParameters(manager.live());
-    const SystemParameters &parameters = manager.live();
+    SystemParameters parameters = manager.live();
+    if (!chooseAlignment(parser.value(alignmentOption), parameters))
+        return fail(QStringLiteral("--alignment must be stored, none, motion, feature or fast"));
     const bool colour = parameters.colorCamera[*camera] != 0;
 
     const cv::Mat first =
@@ -165,6 +214,19 @@ int main(int argc, char *argv[])
         timer.restart();
         detector.judgeDetection(*detection);
         const double milliseconds = timer.nsecsElapsed() / 1e6;
+        const cv::Mat &judgedFrame = detector.correctedFrame(*detection);
+        result.insert(QStringLiteral("registration"), registrationName(parameters));
+        if (parameters.angleCorrectionEnabled) {
+            const bool aligned = alignment.lastAligned(*detection);
+            result.insert(QStringLiteral("aligned"), aligned);
+            if (aligned) {
+                const FrameMotion motion = registeredMotion(alignment, *detection, frame.size());
+                result.insert(QStringLiteral("motion"),
+                              QJsonArray {motion.dx, motion.dy, motion.angle});
+            }
+        }
+        result.insert(QStringLiteral("residual"),
+                      AlignmentMeasure::residual(templates[*detection].slot(0), judgedFrame));
         const PositioningResult &position = alignment.positioning(*detection).lastResult();
         result.insert(QStringLiteral("shift"), QJsonArray {position.shift.x, position.shift.y});
         result.insert(QStringLiteral("angle"), position.angle);

@@ -35,11 +35,16 @@ bool writeImage(const QString &path, const cv::Mat &image, QString *error)
     return true;
 }
 
-bool writePoses(const MouldImageGenerator &generator, int frames, const QString &path,
-                QString *error)
+bool writePoses(const MouldImageGenerator &generator, int frames, int templates,
+                const QString &path, QString *error)
 {
+    QList<int> written;
+    for (int frame = 0; frame < frames; ++frame)
+        written << frame;
+    for (int slot = 0; slot < templates; ++slot)
+        written << kTemplateFrameBase + slot;
     QByteArray text;
-    for (int frame = 0; frame < frames; ++frame) {
+    for (int frame : qAsConst(written)) {
         const MouldImageGenerator::Pose pose = generator.pose(frame);
         text += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                         .arg(frame)
@@ -76,6 +81,7 @@ bool DemoSet::write(const DemoSetOptions &options, QString *error)
                                        .filePath(serial(options, camera));
         if (options.writePoses
             && !writePoses(generator, std::max(options.goodFrames, options.faultFrames),
+                           camera < kTemplateCameras ? options.templates : 0,
                            QDir(device).filePath(QStringLiteral("poses.txt")), error))
             return false;
         for (const Scene scene : {Scene::Product, Scene::Empty}) {

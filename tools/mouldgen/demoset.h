@@ -23,7 +23,7 @@ struct DemoSetOptions
     QString serialPrefix = QStringLiteral("REPLAYCAM");
     MouldImageGenerator::Jitter jitter;
     // Also writes each camera's drawn poses to <folder>/replay/<serial>/poses.txt, one line per
-    // frame index: "frame dx dy angle gain blur".
+    // frame index: "frame dx dy angle gain blur"; the templates' follow as frames 1000 + slot.
     bool writePoses = false;
 };
 

@@ -181,6 +181,9 @@ QWidget *CameraParamWidget::createSwitches()
                             CameraSetting::Mirror),
             addSharedSwitch(::text(Msg::ContinuousTimedDetection),
                             &SystemParameters::continuousTimedDetection),
+            // Angle correction by shift and turn alone: a fraction of the cost of matching
+            // features, for cameras that look straight at the mould.
+            addSharedSwitch(QObject::tr("快速配准"), &SystemParameters::registrationMethod),
     };
     for (int row = 0; row < second.size(); ++row)
         grid->addWidget(second.at(row), row + 1, 1);
