@@ -144,9 +144,10 @@ void BM_AlignFrame2448(benchmark::State &state)
     state.counters["matches"] = ours.lastResult().matches;
 }
 
-// The same frame size moved and turned by 1 degree (what a shaking press does), aligned by the
-// fast registration.
-void BM_FastAlignFrame2448(benchmark::State &state)
+// The same frame size moved and turned by 1 degree (what a shaking press does): the fast
+// registration's estimate alone, and the frame aligned (estimate and full-size warp).
+template<typename Step>
+void fastRegistration(benchmark::State &state, Step step)
 {
     const cv::Mat templateImage = TestScenes::scene(cv::Size(2448, 2048), kSceneSeed);
     FastRegistration ours;
@@ -156,9 +157,24 @@ void BM_FastAlignFrame2448(benchmark::State &state)
     const cv::Mat frame =
             TestScenes::turned(templateImage, cv::Point2f(1224, 1024), -1.0, {6, -4}, kGround);
     againstSiftExtraction(state, features, frame,
-                          [&ours](const cv::Mat &image) { return ours.alignFrame(image); });
+                          [&ours, step](const cv::Mat &image) { return step(ours, image); });
     state.counters["aligned"] = ours.lastResult().aligned;
     state.counters["angle"] = ours.lastResult().angle;
+}
+
+void BM_FastRegistration2448(benchmark::State &state)
+{
+    fastRegistration(state, [](FastRegistration &ours, const cv::Mat &image) {
+        ours.estimate(image);
+        return cv::Mat();
+    });
+}
+
+void BM_FastAlignFrame2448(benchmark::State &state)
+{
+    fastRegistration(state, [](FastRegistration &ours, const cv::Mat &image) {
+        return ours.alignFrame(image);
+    });
 }
 
 } // namespace
@@ -168,6 +184,7 @@ BENCHMARK(BM_SearchRotation10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorrectMotionTranslation)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorrectMotionRotation10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlignFrame2448)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FastRegistration2448)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_FastAlignFrame2448)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

@@ -7,7 +7,7 @@
 
 namespace {
 
-// The 8-bit grey image reduced as the fast registration reduces it; empty for other types.
+// The 8-bit grey image reduced to the fast registration's work scale; empty for other types.
 cv::Mat reducedGrey(const cv::Mat &image)
 {
     cv::Mat grey;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "detect/alignment/euclideansearch.h"
+
 #include <opencv2/core/mat.hpp>
 
 // What one fast alignment found: the frame is template 0 moved by (dx, dy) pixels and turned by
 // angle degrees (counter-clockwise on the screen) about the image centre. correlation is the
-// enhanced correlation coefficient of the aligned frame with the template (1 is a perfect
-// match), the residual an engineer compares methods by.
+// correlation coefficient of the aligned frame with the template on the work level (1 is a
+// perfect match).
 struct FastRegistrationResult
 {
     bool aligned = false;
@@ -15,10 +17,11 @@ struct FastRegistrationResult
     double correlation = 0;
 };
 
-// Aligns frames to template 0 by their shift and turn, on a copy reduced to about a twelfth of a
-// megapixel: phase correlation finds the shift, then enhanced correlation maximisation refines
-// shift and turn to a fraction of a pixel. It follows what a press that shakes does to a fixed
-// camera's view at a small part of the cost of matching features; a tilted view needs the
+// Aligns frames to template 0 by their shift and turn, on an image pyramid whose work level has
+// about a twelfth of a megapixel (40 000 to 160 000 pixels): phase correlation finds the shift
+// one level above it, then a Euclidean search of the grey values refines shift and turn there
+// and on the work level to a fraction of a pixel. It follows what a press that shakes does to a
+// fixed camera's view at a small part of the cost of matching features; a tilted view needs the
 // feature registration.
 class FastRegistration
 {
@@ -27,11 +30,13 @@ public:
     // Below this correlation the frame does not show the template's scene.
     static constexpr double kMinimumCorrelation = 0.6;
 
+    // Halvings from the image to the work level, and the scale that gives.
+    static int workLevelFor(cv::Size imageSize);
     static double workScaleFor(cv::Size imageSize);
 
     // Learns template 0 (8-bit grey). False for an empty or colour template.
     bool prepare(const cv::Mat &templateImage);
-    bool isPrepared() const { return !m_template.empty(); }
+    bool isPrepared() const { return m_work.isPrepared(); }
 
     // Estimates the frame's motion; lastResult() keeps it.
     FastRegistrationResult estimate(const cv::Mat &frame);
@@ -41,12 +46,21 @@ public:
     const FastRegistrationResult &lastResult() const { return m_lastResult; }
 
 private:
-    cv::Mat reduced(const cv::Mat &image) const;
+    // The work level of an image and the level above it as the searches compare them, and
+    // the 8-bit level below it (none for a full-size work level).
+    void reduce(const cv::Mat &image, cv::Mat &fine, cv::Mat &work, cv::Mat &coarse) const;
+    // The shift of the coarse level against the template's by phase correlation, computed here
+    // rather than by the library's, whose result varies from call to call.
+    cv::Point2d phaseShift(const cv::Mat &coarse) const;
 
-    double m_scale = 1.0;
+    int m_level = 0;
     cv::Size m_size;
-    cv::Mat m_template;
+    EuclideanSearch m_fine;
+    EuclideanSearch m_work;
+    EuclideanSearch m_coarse;
+    cv::Mat m_coarseTemplate;
     cv::Mat m_window;
+    cv::Mat m_templateSpectrum;
     // Full-size warp of the last estimate: template coordinates to frame coordinates.
     cv::Mat m_warp;
     FastRegistrationResult m_lastResult;

@@ -53,6 +53,7 @@ void TestFastRegistration::findsTheDrawnMotion_data()
     QTest::newRow("640 x 512 empty mould") << QSize(640, 512) << Scene::Empty << 1;
     // Reduced before it is compared.
     QTest::newRow("1280 x 1024 empty mould") << QSize(1280, 1024) << Scene::Empty << 0;
+    QTest::newRow("2448 x 2048 product") << QSize(2448, 2048) << Scene::Product << 2;
 }
 
 void TestFastRegistration::findsTheDrawnMotion()
