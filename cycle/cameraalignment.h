@@ -7,6 +7,7 @@
 #include "params/systemparameters.h"
 
 #include <array>
+#include <vector>
 
 // Angle correction and target positioning for each detection of one camera. Angle correction
 // registers the frame by the method the parameters choose: matched features, which also follow
@@ -21,6 +22,10 @@ public:
     cv::Mat correctMotion(int detection, const cv::Mat &frame) override;
     bool lastAligned(int detection) const override;
 
+    // The rectangles the detector compares on the detection's frames, each grown by a pixel,
+    // overlapping ones merged: what the fast registration aligns unless the template's
+    // brightness is matched, which measures the whole frame. Empty without regions.
+    std::vector<cv::Rect> judgedAreas(int detection) const;
     // The method prepare() chose for angle correction.
     bool usesFastRegistration() const { return m_parameters.registrationMethod == 1; }
     const FeatureRegistration &registration(int detection) const
@@ -38,6 +43,9 @@ public:
 
 private:
     const SystemParameters &m_parameters;
+    // The regions the detections were prepared with, read again for every frame so that the
+    // fast registration aligns what is judged now.
+    const CameraRegionSet *m_regions = nullptr;
     std::array<FeatureRegistration, kDetections> m_registration;
     std::array<FastRegistration, kDetections> m_fastRegistration;
     std::array<TargetPositioning, kDetections> m_positioning;

@@ -117,7 +117,7 @@ QString describe(const P &live, const P &edit)
                 {text(Msg::EnableIgnoreAreaAlgorithm), &P::ignoreAreaEnabled},
                 {text(Msg::EnableManualLocateArea), &P::positionAreaEnabled},
                 {QObject::tr("角度矫正"), &P::angleCorrectionEnabled},
-                {QObject::tr("快速配准"), &P::registrationMethod},
+                {QObject::tr("快速角度校正"), &P::registrationMethod},
                 {text(Msg::DisplayAllParameters), &P::showAllAlgorithmParameters},
                 {text(Msg::EnableBlackArea), &P::blackAreaEnabled},
                 {text(Msg::EnableWhiteArea), &P::whiteAreaEnabled},

@@ -720,8 +720,8 @@ The update is applied after a restart</translation>
         <translation>Angle correction</translation>
     </message>
     <message>
-        <source>快速配准</source>
-        <translation>Fast registration</translation>
+        <source>快速角度校正</source>
+        <translation>Fast angle correction</translation>
     </message>
     <message>
         <source>缺陷检测</source>

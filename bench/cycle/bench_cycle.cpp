@@ -1,15 +1,23 @@
 // End-to-end latency of the detection cycle: from the mould-open edge at the simulated board to
 // the first set-outputs frame at the board that releases the ejector. The product detection
-// runs without delay on two replay cameras of 1920 x 1080 with ten defect regions each; the
-// board is served in its own thread on a real pseudo-terminal, the cycle on this (GUI) thread.
+// runs without delay on replay cameras; the board is served in its own thread on a real
+// pseudo-terminal, the cycle on this (GUI) thread. Two rigs:
 //
-// The reference, measured in the same run between the cycles, is judging alone: evaluate() of
-// both cameras on the product detection. What the cycle adds on top of it (the board exchange
-// both ways, the step, the evaluation's bookkeeping) is the difference; the goal is at most
-// 15 ms at the median. The argument is the number of threads that keep the cores busy
-// meanwhile. Counters in milliseconds: median, p90, p99 and max of the latency, the judging
-// median and p90, overhead_ms (latency median minus judging median) and `ratio` (latency median
-// divided by judging median).
+// - BM_MouldOpenToEjectorRelease: two cameras of 1920 x 1080 with ten defect regions each, no
+//   alignment. The reference is judging alone: evaluate() of both cameras. What the cycle adds
+//   on top of it (the board exchange both ways, the step, the evaluation's bookkeeping) is the
+//   difference; the goal is at most 15 ms at the median. The argument is the number of threads
+//   that keep the cores busy meanwhile.
+// - BM_FourCamerasAligned: four cameras of 2448 x 2048 with twenty defect regions each and
+//   angle correction on by the fast registration. The goal is a median of at most 60 ms and a
+//   p99 of at most 120 ms. The reference is the four cameras judged one after another, as the
+//   cycle judged them before it judged them at once. BM_FourCamerasJudged times the judging
+//   step alone on the same rig, by the fast registration (argument 1) and by feature matching
+//   (0), against the cameras judged in turn.
+//
+// Counters in milliseconds: median, p90, p99 and max of the latency after the rig's first cycle,
+// which is first_ms, the reference's median and p90, overhead_ms (latency median minus reference
+// median) and `ratio` (latency median divided by the reference median).
 
 #include "base/atomicfile.h"
 #include "base/database.h"
@@ -46,9 +54,22 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr int kCameras = 2;
-const QSize kFrameSize(1920, 1080);
-constexpr int kRegions = 10;
+// The cameras, their frames and regions, and the angle correction of one rig.
+struct RigShape
+{
+    int cameras = 2;
+    QSize frameSize {1920, 1080};
+    int regions = 10;
+    bool angleCorrection = false;
+    int registrationMethod = 0;
+
+    bool operator==(const RigShape &other) const
+    {
+        return cameras == other.cameras && frameSize == other.frameSize && regions == other.regions
+                && angleCorrection == other.angleCorrection
+                && registrationMethod == other.registrationMethod;
+    }
+};
 constexpr quint16 kClampBit = 1u << 0;
 constexpr quint16 kEjectorBit = 1u << 1;
 
@@ -69,24 +90,25 @@ bool processEventsUntil(Done done)
     return done();
 }
 
-// Ten regions over the cavities of a camera's frames: each cavity takes its share of them as
-// boxes around it with growing margins, so that every region judges a whole cavity.
-bool writeRegions(const SystemParameters &p, QString *error)
+// The shape's regions over the cavities of a camera's frames: each cavity takes its share of
+// them as boxes around it with growing margins, so that every region judges a whole cavity.
+bool writeRegions(const RigShape &shape, const SystemParameters &p, QString *error)
 {
-    for (int camera = 0; camera < kCameras; ++camera) {
-        const MouldImageGenerator generator(kFrameSize, 1, camera);
+    const QSize size = shape.frameSize;
+    for (int camera = 0; camera < shape.cameras; ++camera) {
+        const MouldImageGenerator generator(size, 1, camera);
         const int count = int(generator.cavityBoxes(0).size());
-        if (count < 1 || count > kRegions) {
+        if (count < 1 || count > shape.regions) {
             *error = QStringLiteral("%1 cavities in the frames").arg(count);
             return false;
         }
         CameraRegionSet regions(camera, VisibleCamera, &p);
-        regions.loadRegions(kFrameSize.width(), kFrameSize.height(),
+        regions.loadRegions(size.width(), size.height(),
                             Database::open(QStringLiteral("PARAM.db")));
         for (int detection : {0, 1}) {
             regions.deleteAllRegions(detection);
             for (int c = 0; c < count; ++c) {
-                const int share = kRegions / count + (c < kRegions % count ? 1 : 0);
+                const int share = shape.regions / count + (c < shape.regions % count ? 1 : 0);
                 for (int s = 0; s < share; ++s) {
                     // Flash reaches a little over two units past a cavity's edge.
                     const cv::Rect box = generator.cavityBoxes(
@@ -97,7 +119,7 @@ bool writeRegions(const SystemParameters &p, QString *error)
                     regions.setSensitivity(detection, k, 50);
                 }
             }
-            if (regions.regionCount(detection) != kRegions) {
+            if (regions.regionCount(detection) != shape.regions) {
                 *error = QStringLiteral("%1 regions").arg(regions.regionCount(detection));
                 return false;
             }
@@ -110,9 +132,9 @@ bool writeRegions(const SystemParameters &p, QString *error)
 
 // The mould detection learns the product too, so that one scene passes both detections and
 // every cycle ends with the clamp released.
-bool copyProductTemplates(QString *error)
+bool copyProductTemplates(int cameras, QString *error)
 {
-    for (int camera = 0; camera < kCameras; ++camera) {
+    for (int camera = 0; camera < cameras; ++camera) {
         const QString product = DataFolders::templateFolder(camera, 0);
         const QString mould = DataFolders::templateFolder(camera, 1);
         for (const QString &name : QDir(product).entryList({DataFolders::templateFilter()})) {
@@ -126,9 +148,11 @@ bool copyProductTemplates(QString *error)
     return true;
 }
 
-SystemParameters cycleParameters()
+SystemParameters cycleParameters(const RigShape &shape)
 {
     SystemParameters p = DemoScene::judgingParameters();
+    p.angleCorrectionEnabled = shape.angleCorrection ? 1 : 0;
+    p.registrationMethod = shape.registrationMethod;
     // Semi-automatic: the product detection at the mould-open end, the mould detection at the
     // ejector back end, so that the ejector is released by the product detection alone.
     p.productDetectionEnabled = 1;
@@ -143,8 +167,11 @@ SystemParameters cycleParameters()
 // The monitor's cycle on the simulated board with the replay cameras.
 struct CycleRig
 {
+    explicit CycleRig(const RigShape &rigShape) : shape(rigShape) { }
+
+    const RigShape shape;
     DataFolder folder;
-    SystemParameters parameters = cycleParameters();
+    SystemParameters parameters = cycleParameters(shape);
     PseudoTerminal terminal;
     QThread boardThread;
     BoardSimulator *board = nullptr;
@@ -161,16 +188,16 @@ struct CycleRig
     {
         DemoSetOptions options;
         options.folder = QStringLiteral(".");
-        options.cameras = kCameras;
-        options.sizes = {kFrameSize};
+        options.cameras = shape.cameras;
+        options.sizes = {shape.frameSize};
         if (!folder.isValid() || !DemoSet::write(options, error)) {
             *error = QStringLiteral("the demo set could not be written: ") + *error;
             return false;
         }
-        if (!copyProductTemplates(error) || !writeRegions(parameters, error))
+        if (!copyProductTemplates(shape.cameras, error) || !writeRegions(shape, parameters, error))
             return false;
         AtomicFile::write(ReplayFolder::sceneFile(), "product good\n");
-        cameraCount = kCameras;
+        cameraCount = shape.cameras;
         detectionCount = 2;
 
         if (!terminal.open(error))
@@ -205,12 +232,12 @@ struct CycleRig
                   [](const CameraDescriptor &a, const CameraDescriptor &b) {
                       return a.serial < b.serial;
                   });
-        if (found.size() != kCameras) {
+        if (found.size() != shape.cameras) {
             *error = QStringLiteral("%1 replay cameras found").arg(found.size());
             return false;
         }
         QList<CameraCore *> cameraCores;
-        for (int c = 0; c < kCameras; ++c) {
+        for (int c = 0; c < shape.cameras; ++c) {
             std::unique_ptr<CameraInterface> camera = prototype.create(found[c]);
             if (!camera->open()) {
                 *error = QStringLiteral("replay camera %1 does not open").arg(found[c].serial);
@@ -228,7 +255,7 @@ struct CycleRig
             if (!board->linkAlive())
                 return false;
             for (const auto &channel : channels) {
-                if (channel->frame().cols != kFrameSize.width())
+                if (channel->frame().cols != shape.frameSize.width())
                     return false;
             }
             return true;
@@ -268,7 +295,7 @@ struct CycleRig
         return waitSteps(2) && cycle->runStatus() != DetectionCycle::Alarm;
     }
 
-    // Judging alone: both cameras on the product detection, as the cycle has them judge it.
+    // The reference: every camera judged on the product detection, one after another.
     double judgeMs()
     {
         const qint64 start = nowNs();
@@ -280,7 +307,22 @@ struct CycleRig
     }
 };
 
-CycleRig *rig = nullptr;
+// The rig of the running benchmark, built again when a benchmark needs another shape.
+std::unique_ptr<CycleRig> rig;
+
+bool useRig(benchmark::State &state, const RigShape &shape)
+{
+    if (rig && rig->shape == shape)
+        return true;
+    rig.reset();
+    rig = std::make_unique<CycleRig>(shape);
+    QString error;
+    if (rig->start(&error))
+        return true;
+    state.SkipWithError(qPrintable(error));
+    rig.reset();
+    return false;
+}
 
 double percentile(std::vector<double> samples, int percent)
 {
@@ -290,12 +332,13 @@ double percentile(std::vector<double> samples, int percent)
     return samples[std::min(samples.size() - 1, samples.size() * size_t(percent) / 100)];
 }
 
-void BM_MouldOpenToEjectorRelease(benchmark::State &state)
+void measureCycles(benchmark::State &state, int loadThreads)
 {
-    const CpuLoad load(int(state.range(0)));
+    const CpuLoad load(loadThreads);
     std::mt19937 random(3);
     std::vector<double> latencies;
     std::vector<double> judging;
+    double first = -1;
     for (auto _ : state) {
         // A moment somewhere within one board exchange, so that edges do not keep step with
         // the polls.
@@ -306,15 +349,20 @@ void BM_MouldOpenToEjectorRelease(benchmark::State &state)
         const qint64 edge = nowNs();
         rig->board->setInput(0, true);
         if (!processEventsUntil([] { return rig->releasedNs != 0; })) {
-            std::fprintf(stderr, "outputs %03x, run status %d, camera 1 %s, camera 2 %s\n",
-                         rig->board->outputs(), rig->cycle->runStatus(),
-                         rig->cores[0]->resultOk() ? "OK" : "NG",
-                         rig->cores[1]->resultOk() ? "OK" : "NG");
+            QStringList verdicts;
+            for (const auto &core : rig->cores)
+                verdicts << (core->resultOk() ? "OK" : "NG");
+            std::fprintf(stderr, "outputs %03x, run status %d, cameras %s\n", rig->board->outputs(),
+                         rig->cycle->runStatus(), qPrintable(verdicts.join(' ')));
             state.SkipWithError("the ejector was not released");
             return;
         }
         const double ms = double(rig->releasedNs - edge) / 1e6;
-        latencies.push_back(ms);
+        // The rig's first cycle allocates what the later ones reuse; it is reported apart.
+        if (first < 0)
+            first = ms;
+        else
+            latencies.push_back(ms);
         state.SetIterationTime(ms / 1000);
         if (!rig->finishCycle()) {
             state.SkipWithError("the cycle did not end with the clamp released");
@@ -330,6 +378,7 @@ void BM_MouldOpenToEjectorRelease(benchmark::State &state)
     const double median = percentile(latencies, 50);
     const double judgeMedian = percentile(judging, 50);
     state.counters["median_ms"] = median;
+    state.counters["first_ms"] = first;
     state.counters["p90_ms"] = percentile(latencies, 90);
     state.counters["p99_ms"] = percentile(latencies, 99);
     state.counters["max_ms"] = percentile(latencies, 100);
@@ -337,6 +386,60 @@ void BM_MouldOpenToEjectorRelease(benchmark::State &state)
     state.counters["judge_p90_ms"] = percentile(judging, 90);
     state.counters["overhead_ms"] = median - judgeMedian;
     state.counters["ratio"] = judgeMedian > 0 ? median / judgeMedian : 0;
+}
+
+void BM_MouldOpenToEjectorRelease(benchmark::State &state)
+{
+    if (useRig(state, RigShape()))
+        measureCycles(state, int(state.range(0)));
+}
+
+RigShape fourCameras(int registrationMethod)
+{
+    RigShape shape;
+    shape.cameras = 4;
+    shape.frameSize = QSize(2448, 2048);
+    shape.regions = 20;
+    shape.angleCorrection = true;
+    shape.registrationMethod = registrationMethod;
+    return shape;
+}
+
+void BM_FourCamerasAligned(benchmark::State &state)
+{
+    if (useRig(state, fourCameras(int(state.range(0)))))
+        measureCycles(state, 0);
+}
+
+// The judging step alone, whatever the verdicts: the four cameras judged at once as the cycle
+// judges them, against the same cameras judged one after another (the reference).
+void BM_FourCamerasJudged(benchmark::State &state)
+{
+    if (!useRig(state, fourCameras(int(state.range(0)))))
+        return;
+    QVector<CameraCore *> cores;
+    for (const auto &core : rig->cores) {
+        core->grabFrame();
+        cores << core.get();
+    }
+    std::vector<double> atOnce;
+    std::vector<double> inTurn;
+    for (auto _ : state) {
+        qint64 start = nowNs();
+        CameraCore::judgeAtOnce(cores, 0);
+        const double ms = double(nowNs() - start) / 1e6;
+        atOnce.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+        start = nowNs();
+        for (CameraCore *core : qAsConst(cores))
+            core->judge(0);
+        inTurn.push_back(double(nowNs() - start) / 1e6);
+    }
+    const double median = percentile(atOnce, 50);
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = percentile(atOnce, 99);
+    state.counters["reference_ms"] = percentile(inTurn, 50);
+    state.counters["ratio"] = median / percentile(inTurn, 50);
 }
 
 } // namespace
@@ -347,20 +450,26 @@ BENCHMARK(BM_MouldOpenToEjectorRelease)
         ->Iterations(100)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+// Feature matching is not exact enough on these frames for every camera to pass, so its cycle
+// never releases the ejector: only its judging is measured.
+BENCHMARK(BM_FourCamerasAligned)
+        ->Arg(1)
+        ->Iterations(100)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourCamerasJudged)
+        ->Arg(1)
+        ->Arg(0)
+        ->Iterations(30)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    CycleRig cycleRig;
-    QString error;
-    if (!cycleRig.start(&error)) {
-        std::fprintf(stderr, "bench_cycle: %s\n", qPrintable(error));
-        return 1;
-    }
-    rig = &cycleRig;
     benchmark::RunSpecifiedBenchmarks();
-    rig = nullptr;
+    rig.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,14 +1,12 @@
 #include "detect/alignment/alignmentmeasure.h"
 
-#include "detect/alignment/fastregistration.h"
-
+#include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
 namespace {
 
-// The 8-bit grey image reduced to the fast registration's work scale; empty for other types.
-cv::Mat reducedGrey(const cv::Mat &image)
+cv::Mat greyOf(const cv::Mat &image)
 {
     cv::Mat grey;
     if (image.type() == CV_8UC1)
@@ -17,14 +15,7 @@ cv::Mat reducedGrey(const cv::Mat &image)
         cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
     else if (image.type() == CV_8UC4)
         cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
-    else
-        return {};
-    const double scale = FastRegistration::workScaleFor(grey.size());
-    if (scale >= 1.0)
-        return grey;
-    cv::Mat small;
-    cv::resize(grey, small, cv::Size(), scale, scale, cv::INTER_AREA);
-    return small;
+    return grey;
 }
 
 } // namespace
@@ -56,17 +47,38 @@ FrameMotion AlignmentMeasure::motionOf(const cv::Mat &templateToFrame, cv::Size 
     return motion;
 }
 
-double AlignmentMeasure::residual(const cv::Mat &templateImage, const cv::Mat &frame)
+double AlignmentMeasure::residual(const cv::Mat &templateImage, const cv::Mat &frame,
+                                  const std::vector<cv::Rect> &areas)
 {
     if (templateImage.size() != frame.size())
         return -1;
-    const cv::Mat reducedTemplate = reducedGrey(templateImage);
-    const cv::Mat reducedFrame = reducedGrey(frame);
-    if (reducedTemplate.empty() || reducedFrame.empty())
+    const cv::Mat templateGrey = greyOf(templateImage);
+    const cv::Mat frameGrey = greyOf(frame);
+    if (templateGrey.empty() || frameGrey.empty())
         return -1;
-    cv::Mat correlation;
-    cv::matchTemplate(reducedFrame, reducedTemplate, correlation, cv::TM_CCOEFF_NORMED);
-    const double coefficient = double(correlation.at<float>(0, 0));
+    const std::vector<cv::Rect> compared =
+            areas.empty() ? std::vector<cv::Rect> {cv::Rect(cv::Point(), frame.size())} : areas;
+    double n = 0, t = 0, f = 0, tt = 0, ff = 0, tf = 0;
+    for (const cv::Rect &area : compared) {
+        const cv::Rect inside = area & cv::Rect(cv::Point(), frame.size());
+        if (inside.empty())
+            continue;
+        cv::Mat a;
+        cv::Mat b;
+        templateGrey(inside).convertTo(a, CV_64F);
+        frameGrey(inside).convertTo(b, CV_64F);
+        n += double(inside.area());
+        t += cv::sum(a)[0];
+        f += cv::sum(b)[0];
+        tt += a.dot(a);
+        ff += b.dot(b);
+        tf += a.dot(b);
+    }
+    if (n == 0)
+        return -1;
+    const double covariance = tf / n - (t / n) * (f / n);
+    const double spread = std::sqrt(std::max(0.0, tt / n - (t / n) * (t / n))
+                                    * std::max(0.0, ff / n - (f / n) * (f / n)));
     // A flat image correlates with nothing.
-    return std::isfinite(coefficient) ? 1.0 - coefficient : 1.0;
+    return spread > 1e-9 ? 1.0 - covariance / spread : 1.0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <opencv2/core/mat.hpp>
+#include <opencv2/core/types.hpp>
+#include <vector>
 
 // A frame's motion against its template: the template moved by (dx, dy) pixels and turned by
 // angle degrees (counter-clockwise on the screen) about the image centre.
@@ -18,9 +20,10 @@ namespace AlignmentMeasure {
 // perspective matrix (taken at the centre), for images of the given size.
 FrameMotion motionOf(const cv::Mat &templateToFrame, cv::Size size);
 
-// 1 minus the correlation coefficient of the two images reduced to about 80 000 pixels: 0 when
-// the frame shows the template exactly, whatever its light; near 1 when it shows something
-// else. -1 when the images differ in size or are not 8-bit grey or colour.
-double residual(const cv::Mat &templateImage, const cv::Mat &frame);
+// 1 minus the correlation coefficient of the two images over the areas (the whole image when
+// none is given): 0 when the frame shows the template exactly, whatever its light; near 1 when
+// it shows something else. -1 when the images differ in size or are not 8-bit grey or colour.
+double residual(const cv::Mat &templateImage, const cv::Mat &frame,
+                const std::vector<cv::Rect> &areas = {});
 
 } // namespace AlignmentMeasure

@@ -186,12 +186,28 @@ cv::Point2d FastRegistration::phaseShift(const cv::Mat &coarse) const
     return centroid;
 }
 
-cv::Mat FastRegistration::alignFrame(const cv::Mat &frame)
+cv::Mat FastRegistration::alignFrame(const cv::Mat &frame, const std::vector<cv::Rect> &areas)
 {
     if (!estimate(frame).aligned)
         return frame.clone();
+    const int flags = cv::INTER_LINEAR | cv::WARP_INVERSE_MAP;
     cv::Mat aligned;
-    cv::warpAffine(frame, aligned, m_warp, m_size, cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                   cv::BORDER_REPLICATE);
+    if (areas.empty()) {
+        cv::warpAffine(frame, aligned, m_warp, m_size, flags, cv::BORDER_REPLICATE);
+        return aligned;
+    }
+    aligned = frame.clone();
+    const cv::Matx23d warp(m_warp);
+    for (const cv::Rect &area : areas) {
+        const cv::Rect inside = area & cv::Rect(cv::Point(), m_size);
+        if (inside.empty())
+            continue;
+        // The area's pixel (u, v) is the template's (u + x, v + y); warped straight into place.
+        cv::Matx23d map = warp;
+        map(0, 2) += warp(0, 0) * inside.x + warp(0, 1) * inside.y;
+        map(1, 2) += warp(1, 0) * inside.x + warp(1, 1) * inside.y;
+        cv::Mat target = aligned(inside);
+        cv::warpAffine(frame, target, cv::Mat(map), inside.size(), flags, cv::BORDER_REPLICATE);
+    }
     return aligned;
 }

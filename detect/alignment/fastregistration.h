@@ -3,6 +3,8 @@
 #include "detect/alignment/euclideansearch.h"
 
 #include <opencv2/core/mat.hpp>
+#include <opencv2/core/types.hpp>
+#include <vector>
 
 // What one fast alignment found: the frame is template 0 moved by (dx, dy) pixels and turned by
 // angle degrees (counter-clockwise on the screen) about the image centre. correlation is the
@@ -40,8 +42,10 @@ public:
 
     // Estimates the frame's motion; lastResult() keeps it.
     FastRegistrationResult estimate(const cv::Mat &frame);
-    // The frame moved back onto the template; a copy when it could not be aligned.
-    cv::Mat alignFrame(const cv::Mat &frame);
+    // The frame moved back onto the template; a copy when it could not be aligned. With areas,
+    // only they are moved back and the rest of the frame is copied as it came: what is judged
+    // is aligned at a fraction of the cost.
+    cv::Mat alignFrame(const cv::Mat &frame, const std::vector<cv::Rect> &areas = {});
 
     const FastRegistrationResult &lastResult() const { return m_lastResult; }
 

@@ -418,7 +418,7 @@ void TestMouldCheck::judgesAShakingPress()
         QVERIFY2(qAbs(found.at(0).toDouble() - dx) <= 0.3, what.constData());
         QVERIFY2(qAbs(found.at(1).toDouble() - dy) <= 0.3, what.constData());
         QVERIFY2(qAbs(found.at(2).toDouble() - turn) <= 0.1, what.constData());
-        QVERIFY2(line.value("residual").toDouble() < 0.01, what.constData());
+        QVERIFY2(line.value("residual").toDouble() < 0.05, what.constData());
     }
     QVERIFY(faults >= 6);
 }

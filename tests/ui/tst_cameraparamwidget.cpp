@@ -118,6 +118,7 @@ private slots:
     void thermalCamerasShowTheirOwnBoxes_data();
     void thermalCamerasShowTheirOwnBoxes();
     void simpleDisplayKeepsOnlyTheNumberBoxes();
+    void fastAngleCorrectionIsChosenUnderAngleCorrection();
     void allParametersFollowTheFirstTunedAlgorithm_data();
     void allParametersFollowTheFirstTunedAlgorithm();
     void aPositionChosenTwiceSavesNothing();
@@ -135,6 +136,7 @@ private:
     QPushButton *button(const char *name) const;
     void openCameraOrder();
     WidgetChangeCamera *cameraOrder() const { return page()->findChild<WidgetChangeCamera *>(); }
+    CheckBox *switchLabelled(const QString &label) const;
 
     MonitorWindow m_fixture;
     Operator m_operator;
@@ -401,6 +403,38 @@ void TestCameraParamWidget::allParametersFollowTheFirstTunedAlgorithm()
         spot->setChecked(true);
     page()->storeToRecord();
     QCOMPARE(edit.showAllAlgorithmParameters, allParameters);
+}
+
+CheckBox *TestCameraParamWidget::switchLabelled(const QString &label) const
+{
+    for (CheckBox *box : page()->findChildren<CheckBox *>()) {
+        if (box->text() == label)
+            return box;
+    }
+    return nullptr;
+}
+
+// The fast registration is a way of correcting the angle: its switch can be changed only while
+// angle correction is ticked, and keeps its value while it is not.
+void TestCameraParamWidget::fastAngleCorrectionIsChosenUnderAngleCorrection()
+{
+    openSettings();
+    SystemParameters &edit = ParameterManager::instance().editCopy();
+    edit.angleCorrectionEnabled = 0;
+    edit.registrationMethod = 1;
+    page()->loadFromRecord();
+    CheckBox *angle = switchLabelled(::text(Msg::AngleCorrection));
+    CheckBox *fast = switchLabelled(QObject::tr("快速角度校正"));
+    QVERIFY(angle && fast);
+    QVERIFY(fast->isChecked());
+    QVERIFY(!fast->isEnabled());
+
+    angle->setChecked(true);
+    QVERIFY(fast->isEnabled());
+    fast->setChecked(false);
+    page()->storeToRecord();
+    QCOMPARE(edit.angleCorrectionEnabled, 1);
+    QCOMPARE(edit.registrationMethod, 0);
 }
 
 void TestCameraParamWidget::simpleDisplayKeepsOnlyTheNumberBoxes()

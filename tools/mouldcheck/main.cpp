@@ -117,7 +117,8 @@ int main(int argc, char *argv[])
             "function, regionResult, ok and alarm rectangles [left, top, right, bottom], any "
             "region run errors, the angle correction's method (registration: none, feature or "
             "fast), whether it aligned the frame and the motion it found, the residual (1 minus "
-            "the correlation of the judged frame with template 0, 0 for a perfect match), and "
+            "the correlation of the judged frame with template 0 inside the regions, 0 for a "
+            "perfect match), and "
             "the milliseconds spent correcting (correctionMs) and judging (ms). --alignment "
             "judges with another correction than the stored one, to compare them on the same "
             "frames. Camera and detection are "
@@ -226,7 +227,8 @@ int main(int argc, char *argv[])
             }
         }
         result.insert(QStringLiteral("residual"),
-                      AlignmentMeasure::residual(templates[*detection].slot(0), judgedFrame));
+                      AlignmentMeasure::residual(templates[*detection].slot(0), judgedFrame,
+                                                 alignment.judgedAreas(*detection)));
         const PositioningResult &position = alignment.positioning(*detection).lastResult();
         result.insert(QStringLiteral("shift"), QJsonArray {position.shift.x, position.shift.y});
         result.insert(QStringLiteral("angle"), position.angle);

@@ -169,8 +169,11 @@ QWidget *CameraParamWidget::createSwitches()
             addSharedSwitch(::text(Msg::NoLensOptimization), &SystemParameters::noLensOptimization),
             addCameraSwitch(::text(Msg::ColorCamera), &SystemParameters::colorCamera),
     };
-    for (const SwitchRow &row : kAlgorithmSwitches)
+    for (const SwitchRow &row : kAlgorithmSwitches) {
         column << addSharedSwitch(::text(row.label), row.field);
+        if (row.field == &SystemParameters::angleCorrectionEnabled)
+            m_angleCorrection = column.last();
+    }
     for (int row = 0; row < column.size(); ++row)
         grid->addWidget(column.at(row), row + 1, 0);
 
@@ -183,8 +186,11 @@ QWidget *CameraParamWidget::createSwitches()
                             &SystemParameters::continuousTimedDetection),
             // Angle correction by shift and turn alone: a fraction of the cost of matching
             // features, for cameras that look straight at the mould.
-            addSharedSwitch(QObject::tr("快速配准"), &SystemParameters::registrationMethod),
+            m_fastRegistration = addSharedSwitch(QObject::tr("快速角度校正"),
+                                                 &SystemParameters::registrationMethod),
     };
+    // It chooses how angle correction works, so it means nothing without it.
+    connect(m_angleCorrection, &QCheckBox::toggled, m_fastRegistration, &QWidget::setEnabled);
     for (int row = 0; row < second.size(); ++row)
         grid->addWidget(second.at(row), row + 1, 1);
     return m_switches;
@@ -233,6 +239,7 @@ void CameraParamWidget::loadFromRecord()
         m_speed->setValue(edit().grabSpeed);
     }
     m_sharedSwitches.load();
+    m_fastRegistration->setEnabled(m_angleCorrection->isChecked());
 }
 
 void CameraParamWidget::storeToRecord()

@@ -106,6 +106,8 @@ private:
     // The switches every camera shares, written when the pages are stored.
     RecordFields m_sharedSwitches;
     QList<CameraSwitch> m_cameraSwitches;
+    CheckBox *m_angleCorrection = nullptr;
+    CheckBox *m_fastRegistration = nullptr;
     CheckBox *m_autoShading = nullptr;
     QWidget *m_ordering = nullptr;
 };

@@ -39,6 +39,7 @@ class TestFastRegistration : public QObject
 private slots:
     void findsTheDrawnMotion_data();
     void findsTheDrawnMotion();
+    void alignsOnlyTheAreasItIsGiven();
     void foreignPicturesAreNotAligned_data();
     void foreignPicturesAreNotAligned();
 };
@@ -86,6 +87,33 @@ void TestFastRegistration::findsTheDrawnMotion()
         QVERIFY2(std::abs(found.dy - drawn.dy) < 0.3, what.constData());
         QVERIFY2(std::abs(found.angle - drawn.angle) < 0.1, what.constData());
     }
+}
+
+// What is judged is aligned as in the whole frame; the rest stays as it came.
+void TestFastRegistration::alignsOnlyTheAreasItIsGiven()
+{
+    const QSize size(640, 512);
+    MouldImageGenerator still(size, 7, 0, standingStill());
+    MouldImageGenerator press(size, 7, 0, shaking());
+    FastRegistration registration;
+    QVERIFY(registration.prepare(still.render(Scene::Product, "good", 100)));
+    const cv::Mat frame = press.render(Scene::Product, "good", 2);
+
+    const cv::Mat whole = registration.alignFrame(frame);
+    // One area reaches past the image's edge.
+    const std::vector<cv::Rect> areas {{40, 30, 200, 150}, {500, 400, 200, 200}};
+    const cv::Mat partly = registration.alignFrame(frame, areas);
+    QVERIFY(registration.lastResult().aligned);
+    cv::Mat inAreas(frame.size(), CV_8UC1, cv::Scalar(0));
+    for (const cv::Rect &area : areas) {
+        const cv::Rect inside = area & cv::Rect(0, 0, frame.cols, frame.rows);
+        inAreas(inside).setTo(255);
+        // The warp places pixels to 1/32 of a pixel from where each area starts: on the
+        // steepest edges that is a few grey levels.
+        QVERIFY(cv::norm(partly(inside), whole(inside), cv::NORM_INF) <= 4);
+    }
+    QCOMPARE(cv::norm(partly, frame, cv::NORM_INF, ~inAreas), 0.0);
+    QVERIFY(cv::norm(whole, frame, cv::NORM_INF, ~inAreas) > 0);
 }
 
 void TestFastRegistration::foreignPicturesAreNotAligned_data()
