@@ -269,6 +269,11 @@ void TestParameterChanges::followUps_data()
             << Change([](SystemParameters &p) { p.rotationAngle = 5; }) << int(Alignment);
     QTest::newRow("maximum offset")
             << Change([](SystemParameters &p) { p.maxOffset = 100; }) << int(Alignment);
+    // Switched on in the settings, angle correction judges the next frame aligned.
+    QTest::newRow("angle correction")
+            << Change([](SystemParameters &p) { p.angleCorrectionEnabled = 1; }) << int(Alignment);
+    QTest::newRow("fast angle correction")
+            << Change([](SystemParameters &p) { p.registrationMethod = 1; }) << int(Alignment);
     QTest::newRow("sub-mode") << Change([](SystemParameters &p) { p.detectionSubMode = 1; })
                               << (Alignment | DetectionSharing);
     QTest::newRow("product detection")
