@@ -18,6 +18,11 @@ bool PanelSettings::panelMode()
     return value(QStringLiteral("panelMode"), false).toBool();
 }
 
+bool PanelSettings::genicamCameras()
+{
+    return value(QStringLiteral("genicamCameras"), panelMode()).toBool();
+}
+
 QString PanelSettings::gpioLibrary()
 {
     return value(QStringLiteral("gpioLibrary"), QStringLiteral("libLDIO_DLL.so")).toString();

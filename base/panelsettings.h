@@ -16,6 +16,10 @@ public:
     // Off unless the installed panel turns it on: only then are reboot, mount, the backlight
     // and the other host commands really carried out.
     static bool panelMode();
+    // Whether GigE Vision and USB3 Vision cameras are searched at start-up: on the installed
+    // panel unless it is turned off. The search broadcasts on every network interface, which a
+    // development machine or a test must not do.
+    static bool genicamCameras();
     static QString gpioLibrary();
     static QString backlightControlFile();
     // Most the log folder may hold, in MB; a value that is not a positive number gives the default.

@@ -15,6 +15,7 @@ inline const QString mvs = QStringLiteral("hikcamera_IID");
 inline const QString mindVision = QStringLiteral("mindcamera_IID");
 inline const QString dvp = QStringLiteral("do3thinkcamera_IID");
 inline const QString replay = QStringLiteral("replaycamera_IID");
+inline const QString genicam = QStringLiteral("genicamcamera_IID");
 inline const QString simulated = QStringLiteral("simulatecamera_IID");
 } // namespace CameraKindId
 
@@ -26,12 +27,14 @@ constexpr int mvs = 0x008;
 constexpr int mindVision = 0x004;
 constexpr int dvp = 0x200;
 constexpr int replay = 0x400;
+constexpr int genicam = 0x800;
 } // namespace CameraKindBit
 
-// The kinds searched at start-up: the five device families and the replay folders.
+// The kinds searched at start-up: the five device families, GenICam cameras and the replay
+// folders.
 constexpr int cameraKindMask = CameraKindBit::networkThermal | CameraKindBit::restThermal
         | CameraKindBit::mvs | CameraKindBit::mindVision | CameraKindBit::dvp
-        | CameraKindBit::replay;
+        | CameraKindBit::genicam | CameraKindBit::replay;
 
 // A kind the registry can search: its mask bit and a maker of its prototype adapter.
 struct CameraKind
@@ -43,7 +46,8 @@ struct CameraKind
 namespace CameraKinds {
 
 // The kinds of this build in search order: network thermal, REST thermal, MVS, MindVision,
-// DVP, replay. A family whose adapter is not built is simply not listed.
+// DVP, GenICam (when the panel settings search it), replay. A family whose adapter is not built
+// is simply not listed.
 QList<CameraKind> standard();
 
 } // namespace CameraKinds

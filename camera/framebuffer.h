@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMutex>
+#include <QMutexLocker>
 #include <QSize>
 #include <opencv2/core/mat.hpp>
 
@@ -20,6 +21,20 @@ public:
     // Receiving thread: copies a whole frame in, sets the new-frame flag and counts it. A frame
     // of another size or type is refused.
     bool store(const cv::Mat &frame);
+    // Receiving thread: lets fill write the whole frame in place (a conversion that is the
+    // frame's one copy), then sets the flag and counts it as store() does. False before
+    // allocate().
+    template<typename Fill>
+    bool fill(Fill fill)
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_frame.empty())
+            return false;
+        fill(m_frame);
+        m_new = true;
+        ++m_counter;
+        return true;
+    }
     // GUI thread: copies the frame into destination when it is new and clears the flag; true
     // when it was new.
     bool take(cv::Mat &destination);
