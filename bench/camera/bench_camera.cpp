@@ -4,6 +4,7 @@
 // widened to 32 bits. Bayer frames are demosaiced as well, which no goal covers. The GUI
 // thread's copy out of the frame buffer, the same for every kind, is not counted.
 
+#include "camera/genicam/aravisapi.h"
 #include "camera/genicam/genicamframeintake.h"
 
 #include <benchmark/benchmark.h>
@@ -11,11 +12,6 @@
 #include <cstring>
 #include <opencv2/core.hpp>
 #include <vector>
-
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#undef signals
-#include <arv.h>
-#define signals Q_SIGNALS
 
 namespace {
 

@@ -1,15 +1,11 @@
 #include "camera/genicam/genicamcamera.h"
 
 #include "camera/camerakinds.h"
+#include "camera/genicam/aravisapi.h"
 #include "params/systemparameters.h"
 
 #include <QtDebug>
 #include <algorithm>
-
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#undef signals
-#include <arv.h>
-#define signals Q_SIGNALS
 
 namespace {
 

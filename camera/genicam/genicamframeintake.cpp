@@ -1,12 +1,9 @@
 #include "camera/genicam/genicamframeintake.h"
 
+#include "camera/genicam/aravisapi.h"
+
 #include <QtDebug>
 #include <opencv2/imgproc.hpp>
-
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#undef signals
-#include <arv.h>
-#define signals Q_SIGNALS
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "camera/camerachannel.h"
+#include "camera/genicam/aravisapi.h"
 #include "camera/genicam/genicamcamera.h"
 #include "params/systemparameters.h"
 
@@ -7,11 +8,6 @@
 #include <QStandardPaths>
 #include <QtTest>
 #include <opencv2/core.hpp>
-
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#undef signals
-#include <arv.h>
-#define signals Q_SIGNALS
 
 namespace {
 

@@ -1,12 +1,8 @@
+#include "camera/genicam/aravisapi.h"
 #include "camera/genicam/genicamframeintake.h"
 
 #include <QtTest>
 #include <opencv2/core.hpp>
-
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#undef signals
-#include <arv.h>
-#define signals Q_SIGNALS
 
 using Bytes = std::vector<uchar>;
 Q_DECLARE_METATYPE(Bytes)
