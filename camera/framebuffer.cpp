@@ -77,3 +77,11 @@ void convertToFrameFormat(const cv::Mat &image, bool colour, cv::Mat &frame)
     const int fromTo[] = {0, 0, 1, 1, 2, 2, 3, 3};
     cv::mixChannels(sources, 2, &frame, 1, fromTo, 4);
 }
+
+void widenRgbToFrame(const uchar *source, cv::Mat &frame)
+{
+    const size_t pixels = frame.total();
+    auto *target = reinterpret_cast<quint32 *>(frame.data);
+    for (size_t i = 0; i < pixels; ++i, source += 3)
+        target[i] = quint32(source[2]) | quint32(source[1]) << 8 | quint32(source[0]) << 16;
+}

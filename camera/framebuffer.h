@@ -52,3 +52,8 @@ private:
 // Converts an 8-bit image of 1, 3 or 4 channels (as image files load) into the frame format:
 // grey, or blue, green, red, 0.
 void convertToFrameFormat(const cv::Mat &image, bool colour, cv::Mat &frame);
+
+// Red, green, blue bytes (24-bit colour as camera libraries convert it) into the colour frame
+// format, in one pass: each pixel's three bytes b0, b1, b2 become b2, b1, b0, 0. frame is an
+// allocated colour frame; source holds its width x height pixels.
+void widenRgbToFrame(const uchar *source, cv::Mat &frame);

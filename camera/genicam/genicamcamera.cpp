@@ -2,6 +2,7 @@
 
 #include "camera/camerakinds.h"
 #include "camera/genicam/aravisapi.h"
+#include "camera/parameterscale.h"
 #include "params/systemparameters.h"
 
 #include <QtDebug>
@@ -48,22 +49,6 @@ GenICamCamera::~GenICamCamera()
 QString GenICamCamera::kindId() const
 {
     return CameraKindId::genicam;
-}
-
-double GenICamCamera::scaledToDevice(int value, int scale, double minimum, double maximum)
-{
-    if (!(maximum > minimum) || scale <= 0)
-        return minimum;
-    const double share = double(std::clamp(value, 0, scale)) / scale;
-    return minimum + share * (maximum - minimum);
-}
-
-int GenICamCamera::scaledFromDevice(double current, int scale, double minimum, double maximum)
-{
-    if (!(maximum > minimum) || scale <= 0)
-        return 0;
-    const double share = (std::clamp(current, minimum, maximum) - minimum) / (maximum - minimum);
-    return int(share * scale + 1e-9);
 }
 
 QList<CameraDescriptor> GenICamCamera::enumerate()
@@ -283,7 +268,7 @@ void GenICamCamera::setGain(int gain)
         return;
     arv_camera_set_gain_auto(m_camera, ARV_AUTO_OFF, error.out());
     error.clear();
-    arv_camera_set_gain(m_camera, scaledToDevice(gain, kGainScale, minimum, maximum), error.out());
+    arv_camera_set_gain(m_camera, ParameterScale::toDevice(gain, kGainScale, minimum, maximum), error.out());
 }
 
 void GenICamCamera::setGamma(int gamma)
@@ -295,7 +280,7 @@ void GenICamCamera::setGamma(int gamma)
     arv_camera_get_float_bounds(m_camera, "Gamma", &minimum, &maximum, error.out());
     if (!error.failed())
         arv_camera_set_float(m_camera, "Gamma",
-                             scaledToDevice(gamma, kGammaScale, minimum, maximum), error.out());
+                             ParameterScale::toDevice(gamma, kGammaScale, minimum, maximum), error.out());
 }
 
 void GenICamCamera::whiteBalanceOnce()
@@ -427,6 +412,6 @@ void GenICamCamera::loadDefaults(SystemParameters &record, int camera)
     arv_camera_get_gain_bounds(m_camera, &minimum, &maximum, error.out());
     const double gain = arv_camera_get_gain(m_camera, error.out());
     if (!error.failed())
-        record.adjustPlus[size_t(camera)] = scaledFromDevice(gain, kGainScale, minimum, maximum);
+        record.adjustPlus[size_t(camera)] = ParameterScale::fromDevice(gain, kGainScale, minimum, maximum);
     startGrab();
 }

@@ -30,11 +30,6 @@ public:
     explicit GenICamCamera(const CameraDescriptor &descriptor = {}, QObject *parent = nullptr);
     ~GenICamCamera() override;
 
-    // A value of a settings scale (0..scale) on a device range, and back, both clamped; a range
-    // without width maps everything onto its minimum.
-    static double scaledToDevice(int value, int scale, double minimum, double maximum);
-    static int scaledFromDevice(double current, int scale, double minimum, double maximum);
-
     bool open() override;
     void close() override;
     bool startGrab() override;

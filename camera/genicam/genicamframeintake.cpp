@@ -24,16 +24,6 @@ int bayerToBgr(quint32 format)
     }
 }
 
-// Red, green, blue bytes into 32-bit words of blue, green, red, 0: one pass, straight into the
-// frame.
-void widenRgb(const uchar *source, cv::Mat &frame)
-{
-    const size_t pixels = frame.total();
-    auto *target = reinterpret_cast<quint32 *>(frame.data);
-    for (size_t i = 0; i < pixels; ++i, source += 3)
-        target[i] = quint32(source[2]) | quint32(source[1]) << 8 | quint32(source[0]) << 16;
-}
-
 } // namespace
 
 void GenICamFrameIntake::reset(QSize size, bool colour, const QString &name)
@@ -71,7 +61,7 @@ bool GenICamFrameIntake::intake(const void *data, size_t size, int width, int he
         return m_frames.store(cv::Mat(height, width, CV_8UC1, bytes));
     if (rgb && m_colour) {
         const uchar *source = static_cast<const uchar *>(data);
-        return m_frames.fill([source](cv::Mat &frame) { widenRgb(source, frame); });
+        return m_frames.fill([source](cv::Mat &frame) { widenRgbToFrame(source, frame); });
     }
     const cv::Mat image(height, width, rgb ? CV_8UC3 : CV_8UC1, bytes);
     if (rgb)

@@ -1,6 +1,7 @@
 #include "camera/camerachannel.h"
 #include "camera/genicam/aravisapi.h"
 #include "camera/genicam/genicamcamera.h"
+#include "camera/parameterscale.h"
 #include "params/systemparameters.h"
 
 #include <QProcess>
@@ -134,8 +135,8 @@ void TestGenICamCamera::scalesOntoTheDeviceRange()
     QFETCH(double, minimum);
     QFETCH(double, maximum);
     QFETCH(double, device);
-    QCOMPARE(GenICamCamera::scaledToDevice(value, 64, minimum, maximum), device);
-    QCOMPARE(GenICamCamera::scaledFromDevice(device, 64, minimum, maximum),
+    QCOMPARE(ParameterScale::toDevice(value, 64, minimum, maximum), device);
+    QCOMPARE(ParameterScale::fromDevice(device, 64, minimum, maximum),
              maximum > minimum ? qMin(value, 64) : 0);
 }
 
