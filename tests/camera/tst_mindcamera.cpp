@@ -1,0 +1,263 @@
+#include "camera/camerachannel.h"
+#include "camera/vendor/mindcamera.h"
+#include "fakemindvisionlibrary.h"
+#include "params/systemparameters.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <functional>
+#include <opencv2/core.hpp>
+
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+const QString kSerial = QStringLiteral("MINDSERIAL0000000000000000000001");
+
+struct Rig
+{
+    Rig()
+    {
+        library->devices = {{QStringLiteral("MINDSERIAL0000000000000000000000")}, {kSerial}};
+        library->deviceCapability.maxWidth = 64;
+        library->deviceCapability.maxHeight = 48;
+        shared->library = library;
+    }
+
+    // The prototype's enumeration, then an adapter for the descriptor with serial.
+    std::unique_ptr<MindCamera> camera(bool colourSensor = false, bool colourMode = false)
+    {
+        library->deviceCapability.monochrome = !colourSensor;
+        MindCamera prototype(shared);
+        prototype.enumerate();
+        auto made = std::make_unique<MindCamera>(
+                shared, CameraDescriptor::local(QStringLiteral("mindcamera_IID"), 1, kSerial));
+        made->setColorMode(colourMode);
+        return made;
+    }
+
+    std::shared_ptr<FakeMindVisionLibrary> library = std::make_shared<FakeMindVisionLibrary>();
+    std::shared_ptr<MindCamera::Shared> shared = std::make_shared<MindCamera::Shared>();
+};
+
+} // namespace
+
+using Operation = std::function<void(MindCamera &)>;
+Q_DECLARE_METATYPE(Operation)
+
+// The MindVision adapter over a fake of the library that acts as the library does.
+class TestMindCamera : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsAtMostTwelveDevices();
+    void setsTheOutputForTheSensor_data();
+    void setsTheOutputForTheSensor();
+    void scalesSettingsOntoTheDevice_data();
+    void scalesSettingsOntoTheDevice();
+    void readsTheDefaultsBack_data();
+    void readsTheDefaultsBack();
+    void widensColourFrames();
+    void framesAreNeverTorn();
+    void reconnectsAfterTheConnectionIsLost();
+};
+
+void TestMindCamera::listsAtMostTwelveDevices()
+{
+    Rig rig;
+    for (int i = 2; i < 14; ++i)
+        rig.library->devices.append({QStringLiteral("MORE%1").arg(i, 28, 10, QLatin1Char('0'))});
+    MindCamera prototype(rig.shared);
+    const QList<CameraDescriptor> found = prototype.enumerate();
+    QCOMPARE(found.size(), 12);
+    QCOMPARE(found[1].serial, kSerial);
+    QCOMPARE(found[1].index, 1);
+    QCOMPARE(found[1].kindId, QString("mindcamera_IID"));
+    QVERIFY(rig.library->calls().contains("setSysOption IpCheck repair"));
+}
+
+void TestMindCamera::setsTheOutputForTheSensor_data()
+{
+    QTest::addColumn<bool>("colourSensor");
+    QTest::addColumn<bool>("colourMode");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("grey sensor") << false << false
+                                 << QStringList {"setIspOutFormat 01080001", "setMonochrome 0"};
+    QTest::newRow("colour sensor, colour frames")
+            << true << true << QStringList {"setMediaType 0", "setIspOutFormat 02180014"};
+    QTest::newRow("colour sensor, grey frames")
+            << true << false << QStringList {"setMediaType 1", "setIspOutFormat 01080001"};
+}
+
+void TestMindCamera::setsTheOutputForTheSensor()
+{
+    QFETCH(bool, colourSensor);
+    QFETCH(bool, colourMode);
+    QFETCH(QStringList, expected);
+    Rig rig;
+    std::unique_ptr<MindCamera> camera = rig.camera(colourSensor, colourMode);
+    QVERIFY(camera->open());
+    QCOMPARE(camera->imageSize(), QSize(64, 48));
+    const QStringList calls = rig.library->calls();
+    QVERIFY(calls.contains(QStringLiteral("init ") + kSerial));
+    QVERIFY(calls.contains("setImageResolution 255 64 48"));
+    for (const QString &call : expected)
+        QVERIFY2(calls.contains(call), qPrintable(call));
+    QVERIFY(calls.contains("commonCall set_online_detect_interval(500)"));
+}
+
+void TestMindCamera::scalesSettingsOntoTheDevice_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("narrow");
+
+    const auto op = [](std::function<void(MindCamera &)> f) {
+        return Operation(f);
+    };
+    // Gain 100..164; sharpness 0..100, contrast 0..200, gamma 0..250 unless narrow (0..50 each).
+    QTest::newRow("gain lowest") << op([](MindCamera &c) { c.setGain(0); }) << "setAnalogGain 100"
+                                 << false;
+    QTest::newRow("gain middle") << op([](MindCamera &c) { c.setGain(32); }) << "setAnalogGain 132"
+                                 << false;
+    QTest::newRow("gain highest") << op([](MindCamera &c) { c.setGain(64); }) << "setAnalogGain 164"
+                                  << false;
+    QTest::newRow("sharpness middle")
+            << op([](MindCamera &c) { c.setSharpness(50); }) << "setSharpness 50" << false;
+    QTest::newRow("contrast highest")
+            << op([](MindCamera &c) { c.setContrast(200); }) << "setContrast 200" << false;
+    QTest::newRow("gamma lowest") << op([](MindCamera &c) { c.setGamma(0); }) << "setGamma 0"
+                                  << false;
+    // A range narrower than the scale has step 0: every value sets the minimum.
+    QTest::newRow("narrow sharpness")
+            << op([](MindCamera &c) { c.setSharpness(80); }) << "setSharpness 0" << true;
+    QTest::newRow("exposure in microseconds")
+            << op([](MindCamera &c) { c.setExposure(30); }) << "setExposureTime 30000" << false;
+    QTest::newRow("mirror") << op([](MindCamera &c) { c.setMirror(false, true); })
+                            << "setMirror 1 1" << false;
+    QTest::newRow("trigger") << op([](MindCamera &c) { c.setTriggerMode(true); })
+                             << "setTriggerMode 2" << false;
+    QTest::newRow("wide dynamic range") << op([](MindCamera &c) { c.setWideDynamicRange(true); })
+                                        << "commonCall set_awdr_enable(true)" << false;
+}
+
+void TestMindCamera::scalesSettingsOntoTheDevice()
+{
+    QFETCH(Operation, operation);
+    QFETCH(QString, call);
+    QFETCH(bool, narrow);
+    Rig rig;
+    if (narrow) {
+        MindVisionLibrary::Capability &c = rig.library->deviceCapability;
+        c.sharpnessMaximum = c.contrastMaximum = c.gammaMaximum = 50;
+    }
+    std::unique_ptr<MindCamera> camera = rig.camera();
+    QVERIFY(camera->open());
+    rig.library->clearCalls();
+    operation(*camera);
+    QVERIFY2(rig.library->calls().contains(call), qPrintable(rig.library->calls().join(", ")));
+}
+
+void TestMindCamera::readsTheDefaultsBack_data()
+{
+    QTest::addColumn<bool>("narrow");
+    QTest::addColumn<QList<int>>("expected"); // exposure, gain, sharpness, contrast, gamma
+
+    // The fake reads back 30000 us, gain 132, sharpness 50, contrast 100, gamma 125.
+    QTest::newRow("full ranges") << false << QList<int> {30, 32, 50, 100, 125};
+    // Step 0: nothing to divide by; the value reads back as 0.
+    QTest::newRow("narrow ranges") << true << QList<int> {30, 32, 0, 0, 0};
+}
+
+void TestMindCamera::readsTheDefaultsBack()
+{
+    QFETCH(bool, narrow);
+    QFETCH(QList<int>, expected);
+    Rig rig;
+    if (narrow) {
+        MindVisionLibrary::Capability &c = rig.library->deviceCapability;
+        c.sharpnessMaximum = c.contrastMaximum = c.gammaMaximum = 50;
+    }
+    std::unique_ptr<MindCamera> camera = rig.camera();
+    QVERIFY(camera->open());
+    SystemParameters record;
+    camera->loadDefaults(record, 3);
+    QCOMPARE((QList<int> {record.exposeTime[3], record.adjustPlus[3], record.sharp[3],
+                          record.contrast[3], record.gamma[3]}),
+             expected);
+    QVERIFY(rig.library->calls().contains("loadParameter 255"));
+    camera->shutdown();
+}
+
+void TestMindCamera::widensColourFrames()
+{
+    Rig rig;
+    std::unique_ptr<MindCamera> camera = rig.camera(true, true);
+    QVERIFY(camera->open());
+    QVERIFY(camera->startGrab());
+    cv::Mat frame;
+    QVERIFY(QTest::qWaitFor([&] { return camera->grabFrame(frame); }, kTimeoutMs));
+    QCOMPARE(frame.type(), CV_8UC4);
+    // The library's red, green, blue (raw, raw + 1, raw + 2) as blue, green, red, 0.
+    const cv::Vec4b pixel = frame.at<cv::Vec4b>(5, 7);
+    QCOMPARE(int(pixel[1]), (pixel[2] + 1) % 256);
+    QCOMPARE(int(pixel[0]), (pixel[2] + 2) % 256);
+    QCOMPARE(int(pixel[3]), 0);
+    camera->shutdown();
+}
+
+// The library writes frames on its own thread as fast as it can; every frame taken is whole.
+void TestMindCamera::framesAreNeverTorn()
+{
+    Rig rig;
+    std::unique_ptr<MindCamera> camera = rig.camera();
+    QVERIFY(camera->open());
+    QVERIFY(camera->startGrab());
+    cv::Mat frame;
+    int taken = 0;
+    bool torn = false;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (camera->grabFrame(frame)) {
+                    double lowest = 0, highest = 0;
+                    cv::minMaxLoc(frame, &lowest, &highest);
+                    torn = torn || lowest != highest;
+                    ++taken;
+                }
+                return torn || taken >= 200;
+            },
+            kTimeoutMs * 3));
+    QVERIFY(!torn);
+    camera->shutdown();
+}
+
+// The library reports the connection lost; the supervision finds the camera lost, reconnects it
+// when the library lists it again, and frames flow.
+void TestMindCamera::reconnectsAfterTheConnectionIsLost()
+{
+    Rig rig;
+    SystemParameters parameters;
+    std::unique_ptr<MindCamera> owned = rig.camera();
+    QVERIFY(owned->open());
+    MindCamera *camera = owned.get();
+    CameraChannel channel(0, std::move(owned), parameters);
+    channel.applyCameraParameters();
+    QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, kTimeoutMs));
+    QSignalSpy changes(&channel, &CameraChannel::sigConnectionChanged);
+    channel.startSupervision();
+
+    rig.library->devices[1].present = false;
+    rig.library->sendStatus(0);
+    QVERIFY(!camera->isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(changes.count() == 1, kTimeoutMs);
+    QCOMPARE(changes.first().first().toBool(), false);
+
+    rig.library->devices[1].present = true;
+    QTRY_VERIFY_WITH_TIMEOUT(channel.isConnected(), kTimeoutMs);
+    QCOMPARE(changes.last().first().toBool(), true);
+    QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, kTimeoutMs));
+}
+
+QTEST_GUILESS_MAIN(TestMindCamera)
+#include "tst_mindcamera.moc"
