@@ -37,6 +37,11 @@ public:
     void clearCalls();
     // Sends an event from a thread of the library's, and stops the frames.
     void sendEvent(int event);
+    // Hands one frame to the adapter on the calling thread, as the library's thread would.
+    void deliverFrame(const uchar *data, int length, int width, int height, int format)
+    {
+        m_streamCallback(data, length, width, height, format);
+    }
 
     int refresh(int *count) override;
     int enumerate(int index, Device *device) override;

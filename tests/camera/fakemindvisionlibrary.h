@@ -31,6 +31,11 @@ public:
     void clearCalls();
     // Sends a connection status from a thread of the library's; 0 also stops the frames.
     void sendStatus(int status);
+    // Hands one raw frame to the adapter on the calling thread, as the library's thread would.
+    void deliverFrame(const uchar *raw, int length, int width, int height)
+    {
+        m_frameCallback(raw, length, width, height);
+    }
 
     void setSysOption(const char *option, const char *value) override;
     QList<Device> enumerateDevices(int room) override;

@@ -43,6 +43,11 @@ public:
     void clearCalls();
     // Sends kDeviceDisconnected from a thread of the library's, and stops the frames.
     void disconnect();
+    // Hands one frame to the adapter on the calling thread, as the library's thread would.
+    void deliverFrame(const uchar *data, int length, int width, int height, quint32 type)
+    {
+        m_frameCallback(data, length, width, height, type);
+    }
 
     QList<Device> enumDevices(quint32 transportMask) override;
     int createHandle(const Device &device, Handle *handle) override;
