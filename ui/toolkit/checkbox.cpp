@@ -7,9 +7,11 @@
 CheckBox::CheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
 {
     setFont(ToolkitLook::font(28));
-    setStyleSheet(QStringLiteral("QCheckBox{color: %1;spacing: 12px;}"
-                                 "QCheckBox::indicator{width: 28px;height: 28px;}")
-                          .arg(ToolkitLook::kHighlightYellow.name()));
+    setStyleSheet(
+            QStringLiteral("QCheckBox{color: %1;spacing: 12px;}"
+                           "QCheckBox:disabled{color: %2;}"
+                           "QCheckBox::indicator{width: 28px;height: 28px;}")
+                    .arg(ToolkitLook::kHighlightYellow.name(), ToolkitLook::kDisabledText.name()));
 }
 
 void CheckBox::setCheckedSilently(bool checked)

@@ -15,6 +15,8 @@ inline const QColor kAccentBlue {0x26, 0x87, 0xF2}; // "#2687F2"
 inline const QColor kWarningRed {0xF2, 0x4C, 0x3F}; // "#F24C3F"
 inline const QColor kOkGreen {0x4C, 0xAF, 0x50}; // "#4CAF50"
 inline const QColor kHighlightYellow {0xFF, 0xC1, 0x07}; // "#FFC107"
+// Text of a control that cannot be used now.
+inline const QColor kDisabledText {0x80, 0x86, 0x8C}; // "#80868C"
 
 // The screens ask for "SimHei"; start-up maps it onto the installed CJK font.
 QFont font(int pointSize);
