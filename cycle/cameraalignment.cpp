@@ -54,9 +54,10 @@ cv::Mat CameraAlignment::alignFrame(int detection, const cv::Mat &frame)
         return cv::Mat();
     FastRegistration &fast = m_fastRegistration.at(size_t(detection));
     if (fast.isPrepared()) {
-        // Matching the template's brightness measures the whole frame; otherwise only the
-        // regions are compared, and only they need aligning.
-        if (m_parameters.matchTemplateBrightness)
+        // Matching the template's brightness measures the whole frame, and motion correction
+        // searches its target (the default area without a position region) in it; otherwise
+        // only the regions are compared, and only they need aligning.
+        if (m_parameters.matchTemplateBrightness || m_parameters.motionCorrection == 0)
             return fast.alignFrame(frame);
         return fast.alignFrame(frame, judgedAreas(detection));
     }

@@ -24,7 +24,8 @@ public:
 
     // The rectangles the detector compares on the detection's frames, each grown by a pixel,
     // overlapping ones merged: what the fast registration aligns unless the template's
-    // brightness is matched, which measures the whole frame. Empty without regions.
+    // brightness is matched or motion correction follows, which both look at the whole frame.
+    // Empty without regions.
     std::vector<cv::Rect> judgedAreas(int detection) const;
     // The method prepare() chose for angle correction.
     bool usesFastRegistration() const { return m_parameters.registrationMethod == 1; }

@@ -2,6 +2,7 @@
 #include "camera/camerachannel.h"
 #include "camera/replay/replaycamera.h"
 #include "camera/replay/replayfolder.h"
+#include "cycle/cameraalignment.h"
 #include "cycle/cameracore.h"
 #include "params/parametermanager.h"
 #include "tests/params/datafolder.h"
@@ -11,6 +12,7 @@
 #include <QtTest>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -86,6 +88,8 @@ private slots:
     void judgingAtOnceEqualsJudgingInTurn_data();
     void judgingAtOnceEqualsJudgingInTurn();
     void aFrameThatCannotBeAlignedIsRecorded();
+    void onlyTheRegionsAreAlignedWhenNothingElseLooks_data();
+    void onlyTheRegionsAreAlignedWhenNothingElseLooks();
 
 private:
     void openCameras();
@@ -238,6 +242,54 @@ void TestCameraJudging::aFrameThatCannotBeAlignedIsRecorded()
     QVERIFY(core.evaluate(1));
     QVERIFY(core.resultOk());
     QCOMPARE(lines.count(), 0);
+}
+
+void TestCameraJudging::onlyTheRegionsAreAlignedWhenNothingElseLooks_data()
+{
+    QTest::addColumn<bool>("motionCorrection");
+    QTest::addColumn<bool>("matchBrightness");
+    QTest::addColumn<bool>("wholeFrame");
+
+    QTest::newRow("regions alone") << false << false << false;
+    // Motion correction searches its target in the whole frame, brightness matching measures it.
+    QTest::newRow("motion correction") << true << false << true;
+    QTest::newRow("brightness matched") << false << true << true;
+}
+
+// The fast angle correction warps only what the regions compare, unless something looks at the
+// rest of the frame.
+void TestCameraJudging::onlyTheRegionsAreAlignedWhenNothingElseLooks()
+{
+    QFETCH(bool, motionCorrection);
+    QFETCH(bool, matchBrightness);
+    QFETCH(bool, wholeFrame);
+    ParameterManager::instance().loadSystemParameters(m_parameters);
+    m_parameters.angleCorrectionEnabled = 1;
+    m_parameters.registrationMethod = 1;
+    m_parameters.motionCorrection = motionCorrection ? 0 : -1;
+    m_parameters.matchTemplateBrightness = matchBrightness;
+    openCameras();
+    if (QTest::currentTestFailed())
+        return;
+    CameraCore &core = *m_cores[0];
+    CameraAlignment alignment(m_parameters);
+    const cv::Mat templateImage = core.templates()[1].slot(0);
+    alignment.prepare(1, templateImage, core.regions());
+    const std::vector<cv::Rect> areas = alignment.judgedAreas(1);
+    QVERIFY(!areas.empty());
+
+    // The mould three pixels to the right.
+    cv::Mat frame;
+    const cv::Mat shift = (cv::Mat_<double>(2, 3) << 1, 0, 3, 0, 1, 0);
+    cv::warpAffine(templateImage, frame, shift, templateImage.size(), cv::INTER_LINEAR,
+                   cv::BORDER_REPLICATE);
+    const cv::Mat aligned = alignment.alignFrame(1, frame);
+    QVERIFY(alignment.lastAligned(1));
+    cv::Mat outside(frame.size(), CV_8UC1, cv::Scalar(255));
+    for (const cv::Rect &area : areas)
+        outside(area & cv::Rect(0, 0, frame.cols, frame.rows)).setTo(0);
+    QVERIFY(cv::countNonZero(outside) > 0);
+    QCOMPARE(cv::norm(aligned, frame, cv::NORM_INF, outside) > 0, wholeFrame);
 }
 
 QTEST_GUILESS_MAIN(TestCameraJudging)
