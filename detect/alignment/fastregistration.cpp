@@ -44,11 +44,6 @@ cv::Mat spectrum(const cv::Mat &image, const cv::Mat &window)
 
 } // namespace
 
-double FastRegistration::workScaleFor(cv::Size imageSize)
-{
-    return 1.0 / double(1 << workLevelFor(imageSize));
-}
-
 int FastRegistration::workLevelFor(cv::Size imageSize)
 {
     // Halving as long as the work level would keep at least half the work pixels.

@@ -32,9 +32,8 @@ public:
     // Below this correlation the frame does not show the template's scene.
     static constexpr double kMinimumCorrelation = 0.6;
 
-    // Halvings from the image to the work level, and the scale that gives.
+    // Halvings from the image to the work level.
     static int workLevelFor(cv::Size imageSize);
-    static double workScaleFor(cv::Size imageSize);
 
     // Learns template 0 (8-bit grey). False for an empty or colour template.
     bool prepare(const cv::Mat &templateImage);

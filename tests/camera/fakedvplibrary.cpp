@@ -1,30 +1,6 @@
 #include "fakedvplibrary.h"
 
-#include <QMutexLocker>
 #include <vector>
-
-FakeDvpLibrary::~FakeDvpLibrary()
-{
-    stopFrames();
-}
-
-void FakeDvpLibrary::log(const QString &call)
-{
-    QMutexLocker locker(&m_mutex);
-    m_calls << call;
-}
-
-QStringList FakeDvpLibrary::calls() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_calls;
-}
-
-void FakeDvpLibrary::clearCalls()
-{
-    QMutexLocker locker(&m_mutex);
-    m_calls.clear();
-}
 
 void FakeDvpLibrary::sendEvent(int event)
 {
@@ -66,50 +42,42 @@ void FakeDvpLibrary::close(Handle)
 
 int FakeDvpLibrary::streamState(Handle, int *state)
 {
-    *state = m_running ? kStreamRunning : kStreamStopped;
+    *state = framesRunning() ? kStreamRunning : kStreamStopped;
     return 0;
 }
 
 void FakeDvpLibrary::start(Handle)
 {
     log(QStringLiteral("start"));
-    if (m_running || !m_streamCallback)
+    if (!m_streamCallback)
         return;
     const Roi shown = region;
-    m_running = true;
-    m_frameThread = std::thread([this, shown] {
-        const int pixels = shown.width * shown.height;
-        std::vector<uchar> frame(size_t(pixels) * 3);
-        while (m_running && (frameLimit == 0 || framesSent < frameLimit)) {
-            const int n = ++framesSent;
-            const bool colour = m_format == kColourFormat;
-            for (int i = 0; i < pixels; ++i) {
-                if (colour) {
-                    frame[size_t(3 * i)] = uchar(n);
-                    frame[size_t(3 * i + 1)] = uchar(n + 1);
-                    frame[size_t(3 * i + 2)] = uchar(n + 2);
-                } else {
-                    frame[size_t(i)] = uchar(n);
+    const int pixels = shown.width * shown.height;
+    startFrames(
+            [this, shown, pixels, frame = std::vector<uchar>(size_t(pixels) * 3)](quint32) mutable {
+                if (frameLimit != 0 && framesSent >= frameLimit)
+                    return false;
+                const int n = ++framesSent;
+                const bool colour = m_format == kColourFormat;
+                for (int i = 0; i < pixels; ++i) {
+                    if (colour) {
+                        frame[size_t(3 * i)] = uchar(n);
+                        frame[size_t(3 * i + 1)] = uchar(n + 1);
+                        frame[size_t(3 * i + 2)] = uchar(n + 2);
+                    } else {
+                        frame[size_t(i)] = uchar(n);
+                    }
                 }
-            }
-            m_streamCallback(frame.data(), pixels * (colour ? 3 : 1), shown.width, shown.height,
-                             m_format);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+                m_streamCallback(frame.data(), pixels * (colour ? 3 : 1), shown.width, shown.height,
+                                 m_format);
+                return true;
+            });
 }
 
 void FakeDvpLibrary::stop(Handle)
 {
     log(QStringLiteral("stop"));
     stopFrames();
-}
-
-void FakeDvpLibrary::stopFrames()
-{
-    m_running = false;
-    if (m_frameThread.joinable())
-        m_frameThread.join();
 }
 
 void FakeDvpLibrary::setGammaState(Handle, bool on)

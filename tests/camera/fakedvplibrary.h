@@ -1,28 +1,27 @@
 #pragma once
 
 #include "camera/vendor/dvplibrary.h"
+#include "fakelibrary.h"
 
 #include <QList>
-#include <QMutex>
-#include <QStringList>
 #include <atomic>
-#include <thread>
 
 // The DVP library as the adapter sees it, scripted by a test: devices, the sensor and region,
 // frames from a thread of the library's own while the stream runs (every byte of frame n is
 // n % 256; colour frames in format 10 as red = n, green = n + 1, blue = n + 2), events, and a
 // log of the calls that change the device ("setGamma 70").
-class FakeDvpLibrary : public DvpLibrary
+class FakeDvpLibrary : public DvpLibrary, public FakeLibrary
 {
 public:
+    // The frames stop before the callbacks they call go.
+    ~FakeDvpLibrary() override { stopFrames(); }
+
     struct FakeDevice
     {
         Device device;
         bool enumerates = true;
         bool opens = true;
     };
-
-    ~FakeDvpLibrary() override;
 
     QList<FakeDevice> devices;
     bool refreshFails = false;
@@ -33,8 +32,6 @@ public:
     // Stops after this many frames (0: never).
     int frameLimit = 0;
 
-    QStringList calls() const;
-    void clearCalls();
     // Sends an event from a thread of the library's, and stops the frames.
     void sendEvent(int event);
     // Hands one frame to the adapter on the calling thread, as the library's thread would.
@@ -78,14 +75,7 @@ public:
     void loadDefault(Handle) override;
 
 private:
-    void log(const QString &call);
-    void stopFrames();
-
-    mutable QMutex m_mutex;
-    QStringList m_calls;
     StreamCallback m_streamCallback;
     EventCallback m_eventCallback;
     std::atomic<int> m_format {kGreyFormat};
-    std::thread m_frameThread;
-    std::atomic<bool> m_running {false};
 };

@@ -1,30 +1,6 @@
 #include "fakemindvisionlibrary.h"
 
-#include <QMutexLocker>
 #include <vector>
-
-FakeMindVisionLibrary::~FakeMindVisionLibrary()
-{
-    stopFrames();
-}
-
-void FakeMindVisionLibrary::log(const QString &call)
-{
-    QMutexLocker locker(&m_mutex);
-    m_calls << call;
-}
-
-QStringList FakeMindVisionLibrary::calls() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_calls;
-}
-
-void FakeMindVisionLibrary::clearCalls()
-{
-    QMutexLocker locker(&m_mutex);
-    m_calls.clear();
-}
 
 void FakeMindVisionLibrary::sendStatus(int status)
 {
@@ -112,18 +88,15 @@ void FakeMindVisionLibrary::setAeState(Handle, bool on)
 void FakeMindVisionLibrary::play(Handle)
 {
     log(QStringLiteral("play"));
-    if (m_playing || !m_frameCallback)
+    if (!m_frameCallback)
         return;
     const int width = deviceCapability.maxWidth;
     const int height = deviceCapability.maxHeight;
-    m_playing = true;
-    m_frameThread = std::thread([this, width, height] {
-        std::vector<uchar> raw(size_t(width) * size_t(height));
-        for (quint32 n = 1; m_playing; ++n) {
-            std::fill(raw.begin(), raw.end(), uchar(n % 256));
-            m_frameCallback(raw.data(), int(raw.size()), width, height);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+    startFrames([this, width, height,
+                 raw = std::vector<uchar>(size_t(width) * size_t(height))](quint32 n) mutable {
+        std::fill(raw.begin(), raw.end(), uchar(n % 256));
+        m_frameCallback(raw.data(), int(raw.size()), width, height);
+        return true;
     });
 }
 
@@ -131,13 +104,6 @@ void FakeMindVisionLibrary::stop(Handle)
 {
     log(QStringLiteral("stop"));
     stopFrames();
-}
-
-void FakeMindVisionLibrary::stopFrames()
-{
-    m_playing = false;
-    if (m_frameThread.joinable() && m_frameThread.get_id() != std::this_thread::get_id())
-        m_frameThread.join();
 }
 
 void FakeMindVisionLibrary::setExposureTime(Handle, double microseconds)

@@ -1,34 +1,31 @@
 #pragma once
 
 #include "camera/vendor/mindvisionlibrary.h"
+#include "fakelibrary.h"
 
-#include <QMutex>
-#include <QStringList>
 #include <atomic>
-#include <thread>
 
 // The MindVision library as the adapter sees it, scripted by a test: devices, the capability,
 // raw frames from a thread of the library's own while playing (every byte of frame n is
 // n % 256), processed into grey or RGB as the output format says, connection statuses, and a
 // log of the calls that change the device ("setSharpness 25").
-class FakeMindVisionLibrary : public MindVisionLibrary
+class FakeMindVisionLibrary : public MindVisionLibrary, public FakeLibrary
 {
 public:
+    // The frames stop before the callbacks they call go.
+    ~FakeMindVisionLibrary() override { stopFrames(); }
+
     struct FakeDevice
     {
         QString serial;
         bool present = true;
     };
 
-    ~FakeMindVisionLibrary() override;
-
     QList<FakeDevice> devices;
     Capability deviceCapability;
     int gainMinimum = 100;
     int gainMaximum = 164;
 
-    QStringList calls() const;
-    void clearCalls();
     // Sends a connection status from a thread of the library's; 0 also stops the frames.
     void sendStatus(int status);
     // Hands one raw frame to the adapter on the calling thread, as the library's thread would.
@@ -76,14 +73,7 @@ public:
                      int capacity) override;
 
 private:
-    void log(const QString &call);
-    void stopFrames();
-
-    mutable QMutex m_mutex;
-    QStringList m_calls;
     FrameCallback m_frameCallback;
     ConnectionCallback m_connectionCallback;
     std::atomic<quint32> m_outFormat {kMono8};
-    std::thread m_frameThread;
-    std::atomic<bool> m_playing {false};
 };

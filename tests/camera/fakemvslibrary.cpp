@@ -1,30 +1,6 @@
 #include "fakemvslibrary.h"
 
-#include <QMutexLocker>
 #include <vector>
-
-FakeMvsLibrary::~FakeMvsLibrary()
-{
-    stopFrames();
-}
-
-void FakeMvsLibrary::log(const QString &call)
-{
-    QMutexLocker locker(&m_mutex);
-    m_calls << call;
-}
-
-QStringList FakeMvsLibrary::calls() const
-{
-    QMutexLocker locker(&m_mutex);
-    return m_calls;
-}
-
-void FakeMvsLibrary::clearCalls()
-{
-    QMutexLocker locker(&m_mutex);
-    m_calls.clear();
-}
 
 // Handles are 1 + the device's place in the list.
 const FakeMvsLibrary::FakeDevice *FakeMvsLibrary::deviceOf(Handle handle) const
@@ -136,19 +112,17 @@ int FakeMvsLibrary::startGrabbing(Handle handle)
 {
     log(QStringLiteral("startGrabbing"));
     const FakeDevice *device = deviceOf(handle);
-    if (!device || m_grabbing)
-        return device ? 0 : -1;
+    if (!device)
+        return -1;
     const FakeDevice shown = *device;
-    m_grabbing = true;
-    m_frameThread = std::thread([this, shown] {
-        std::vector<uchar> frame(size_t(std::max(shown.frameLength, 0)) + 16);
-        for (quint32 n = 1; m_grabbing; ++n) {
-            std::fill(frame.begin(), frame.end(), uchar(n % 256));
-            m_frameCallback(frame.data(), shown.frameLength, shown.frameWidth, shown.frameHeight,
-                            kBayerRG8);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    startFrames(
+            [this, shown, frame = std::vector<uchar>(size_t(std::max(shown.frameLength, 0)) + 16)](
+                    quint32 n) mutable {
+                std::fill(frame.begin(), frame.end(), uchar(n % 256));
+                m_frameCallback(frame.data(), shown.frameLength, shown.frameWidth,
+                                shown.frameHeight, kBayerRG8);
+                return true;
+            });
     return 0;
 }
 
@@ -157,13 +131,6 @@ int FakeMvsLibrary::stopGrabbing(Handle)
     log(QStringLiteral("stopGrabbing"));
     stopFrames();
     return 0;
-}
-
-void FakeMvsLibrary::stopFrames()
-{
-    m_grabbing = false;
-    if (m_frameThread.joinable())
-        m_frameThread.join();
 }
 
 void FakeMvsLibrary::disconnect()

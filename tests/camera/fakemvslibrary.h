@@ -1,20 +1,20 @@
 #pragma once
 
 #include "camera/vendor/mvslibrary.h"
+#include "fakelibrary.h"
 
 #include <QMap>
-#include <QMutex>
-#include <QStringList>
-#include <atomic>
-#include <thread>
 
 // The MVS library as the adapter sees it, scripted by a test: devices with their model, size
 // and ranges, frames delivered from a thread of the library's own while grabbing (every byte of
 // frame n is n % 256, so a torn frame shows), a disconnect notification, and a log of every
 // call that changes the device ("setFloatValue Gain 8").
-class FakeMvsLibrary : public MvsLibrary
+class FakeMvsLibrary : public MvsLibrary, public FakeLibrary
 {
 public:
+    // The frames stop before the callbacks they call go.
+    ~FakeMvsLibrary() override { stopFrames(); }
+
     struct FakeDevice
     {
         Device device;
@@ -30,8 +30,6 @@ public:
         int frameLength = 64 * 48;
     };
 
-    ~FakeMvsLibrary() override;
-
     QList<FakeDevice> devices;
     QMap<QString, FloatValue> ranges {{"ExposureTime", {30000, 20, 1000000}},
                                       {"Gain", {0, 0, 16}},
@@ -39,8 +37,6 @@ public:
                                       {"Gamma", {1, 0, 4}},
                                       {"AcquisitionFrameRate", {30, 0.1, 60}}};
 
-    QStringList calls() const;
-    void clearCalls();
     // Sends kDeviceDisconnected from a thread of the library's, and stops the frames.
     void disconnect();
     // Hands one frame to the adapter on the calling thread, as the library's thread would.
@@ -72,14 +68,8 @@ public:
                       uchar *destination, int capacity) override;
 
 private:
-    void log(const QString &call);
     const FakeDevice *deviceOf(Handle handle) const;
-    void stopFrames();
 
-    mutable QMutex m_mutex;
-    QStringList m_calls;
     FrameCallback m_frameCallback;
     ExceptionCallback m_exceptionCallback;
-    std::thread m_frameThread;
-    std::atomic<bool> m_grabbing {false};
 };

@@ -1,9 +1,8 @@
-#include "camera/camerachannel.h"
+#include "adapterchecks.h"
 #include "camera/vendor/do3thinkcamera.h"
 #include "fakedvplibrary.h"
 #include "params/systemparameters.h"
 
-#include <QSignalSpy>
 #include <QtTest>
 #include <functional>
 #include <opencv2/core.hpp>
@@ -103,19 +102,17 @@ void TestDo3thinkCamera::passesSettingsUnscaled_data()
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<QStringList>("expected");
 
-    const auto op = [](std::function<void(Do3thinkCamera &)> f) {
-        return Operation(f);
-    };
-    QTest::newRow("gain") << op([](Do3thinkCamera &c) { c.setGain(40); })
+    QTest::newRow("gain") << Operation([](Do3thinkCamera &c) { c.setGain(40); })
                           << QStringList {"setAnalogGain 40"};
-    QTest::newRow("gamma") << op([](Do3thinkCamera &c) { c.setGamma(70); })
+    QTest::newRow("gamma") << Operation([](Do3thinkCamera &c) { c.setGamma(70); })
                            << QStringList {"setGamma 70"};
-    QTest::newRow("exposure in microseconds") << op([](Do3thinkCamera &c) { c.setExposure(20); })
-                                              << QStringList {"setExposure 20000"};
+    QTest::newRow("exposure in microseconds")
+            << Operation([](Do3thinkCamera &c) { c.setExposure(20); })
+            << QStringList {"setExposure 20000"};
     QTest::newRow("wide dynamic range")
-            << op([](Do3thinkCamera &c) { c.setWideDynamicRange(true); })
+            << Operation([](Do3thinkCamera &c) { c.setWideDynamicRange(true); })
             << QStringList {"setConfigString HdrEnable true"};
-    QTest::newRow("trigger") << op([](Do3thinkCamera &c) { c.setTriggerMode(true); })
+    QTest::newRow("trigger") << Operation([](Do3thinkCamera &c) { c.setTriggerMode(true); })
                              << QStringList {"setTriggerState 1", "setTriggerSource 1"};
 }
 
@@ -179,11 +176,8 @@ void TestDo3thinkCamera::widensColourFrames()
     cv::Mat frame;
     QVERIFY(QTest::qWaitFor([&] { return camera->grabFrame(frame); }, kTimeoutMs));
     QCOMPARE(frame.type(), CV_8UC4);
-    // The library's three bytes (n, n + 1, n + 2) as n + 2, n + 1, n, 0.
-    const cv::Vec4b pixel = frame.at<cv::Vec4b>(7, 9);
-    QCOMPARE(int(pixel[1]), (pixel[2] + 1) % 256);
-    QCOMPARE(int(pixel[0]), (pixel[2] + 2) % 256);
-    QCOMPARE(int(pixel[3]), 0);
+    // The library's red, green, blue as blue, green, red, 0.
+    QVERIFY(AdapterChecks::isWidenedColour(frame));
     camera->shutdown();
 }
 
@@ -194,21 +188,7 @@ void TestDo3thinkCamera::framesAreNeverTorn()
     std::unique_ptr<Do3thinkCamera> camera = rig.camera();
     QVERIFY(camera->open());
     QVERIFY(camera->startGrab());
-    cv::Mat frame;
-    int taken = 0;
-    bool torn = false;
-    QVERIFY(QTest::qWaitFor(
-            [&] {
-                if (camera->grabFrame(frame)) {
-                    double lowest = 0, highest = 0;
-                    cv::minMaxLoc(frame, &lowest, &highest);
-                    torn = torn || lowest != highest;
-                    ++taken;
-                }
-                return torn || taken >= 200;
-            },
-            kTimeoutMs * 3));
-    QVERIFY(!torn);
+    QVERIFY(AdapterChecks::framesStayWhole(*camera, 200, kTimeoutMs * 3));
     camera->shutdown();
 }
 
@@ -217,26 +197,14 @@ void TestDo3thinkCamera::framesAreNeverTorn()
 void TestDo3thinkCamera::reconnectsAfterAnEvent()
 {
     Rig rig;
-    SystemParameters parameters;
-    std::unique_ptr<Do3thinkCamera> owned = rig.camera();
-    QVERIFY(owned->open());
-    Do3thinkCamera *camera = owned.get();
-    CameraChannel channel(0, std::move(owned), parameters);
-    channel.applyCameraParameters();
-    QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, kTimeoutMs));
-    QSignalSpy changes(&channel, &CameraChannel::sigConnectionChanged);
-    channel.startSupervision();
-
-    rig.library->devices[1].opens = false;
-    rig.library->sendEvent(4);
-    QVERIFY(!camera->isConnected());
-    QTRY_VERIFY_WITH_TIMEOUT(changes.count() == 1, kTimeoutMs);
-    QCOMPARE(changes.first().first().toBool(), false);
-
-    rig.library->devices[1].opens = true;
-    QTRY_VERIFY_WITH_TIMEOUT(channel.isConnected(), kTimeoutMs);
-    QCOMPARE(changes.last().first().toBool(), true);
-    QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, kTimeoutMs));
+    std::unique_ptr<Do3thinkCamera> camera = rig.camera();
+    QVERIFY(camera->open());
+    const auto lose = [&rig] {
+        rig.library->devices[1].opens = false;
+        rig.library->sendEvent(4);
+    };
+    AdapterChecks::checkLossAndReconnection(
+            std::move(camera), lose, [&rig] { rig.library->devices[1].opens = true; }, kTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestDo3thinkCamera)

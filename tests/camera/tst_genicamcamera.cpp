@@ -1,11 +1,9 @@
-#include "camera/camerachannel.h"
+#include "adapterchecks.h"
 #include "camera/genicam/aravisapi.h"
 #include "camera/genicam/genicamcamera.h"
 #include "camera/parameterscale.h"
-#include "params/systemparameters.h"
 
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
 #include <opencv2/core.hpp>
@@ -231,27 +229,11 @@ void TestGenICamCamera::softwareTriggerGivesOneFrame()
 
 void TestGenICamCamera::reportsTheLossAndReconnects()
 {
-    SystemParameters parameters;
-    auto device = std::make_unique<GenICamCamera>(byAddress());
-    QVERIFY(device->open());
-    GenICamCamera *camera = device.get();
-    CameraChannel channel(0, std::move(device), parameters);
-    channel.applyCameraParameters();
-    QVERIFY(channel.isGrabbing());
-    cv::Mat frame;
-    QVERIFY(takeFrames(*camera, 2, frame));
-    QSignalSpy changes(&channel, &CameraChannel::sigConnectionChanged);
-    channel.startSupervision();
-
-    stopSimulator();
-    QTRY_VERIFY_WITH_TIMEOUT(changes.count() >= 1, kTimeoutMs);
-    QCOMPARE(changes.first().first().toBool(), false);
-    QVERIFY(!channel.isConnected());
-
-    QVERIFY(startSimulator());
-    QTRY_VERIFY_WITH_TIMEOUT(channel.isConnected(), kTimeoutMs);
-    QCOMPARE(changes.last().first().toBool(), true);
-    QVERIFY(takeFrames(*camera, 3, frame));
+    auto camera = std::make_unique<GenICamCamera>(byAddress());
+    QVERIFY(camera->open());
+    AdapterChecks::checkLossAndReconnection(
+            std::move(camera), [this] { stopSimulator(); }, [this] { startSimulator(); },
+            kTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestGenICamCamera)

@@ -1,9 +1,7 @@
-#include "camera/camerachannel.h"
+#include "adapterchecks.h"
 #include "camera/vendor/hikcamera.h"
 #include "fakemvslibrary.h"
-#include "params/systemparameters.h"
 
-#include <QSignalSpy>
 #include <QtTest>
 #include <functional>
 #include <opencv2/core.hpp>
@@ -117,29 +115,26 @@ void TestHikCamera::scalesSettingsOntoTheDevice_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<bool>("flatGain");
 
-    const auto op = [](std::function<void(HikCamera &)> f) {
-        return Operation(f);
-    };
     // Gain 0..16, sharpness 0..100, gamma 0..4, frame rate up to 60 in the fake.
-    QTest::newRow("gain lowest") << op([](HikCamera &c) { c.setGain(0); }) << "setFloatValue Gain 0"
-                                 << false;
-    QTest::newRow("gain middle") << op([](HikCamera &c) { c.setGain(32); })
+    QTest::newRow("gain lowest") << Operation([](HikCamera &c) { c.setGain(0); })
+                                 << "setFloatValue Gain 0" << false;
+    QTest::newRow("gain middle") << Operation([](HikCamera &c) { c.setGain(32); })
                                  << "setFloatValue Gain 8" << false;
-    QTest::newRow("gain highest") << op([](HikCamera &c) { c.setGain(64); })
+    QTest::newRow("gain highest") << Operation([](HikCamera &c) { c.setGain(64); })
                                   << "setFloatValue Gain 16" << false;
     QTest::newRow("gain without a range")
-            << op([](HikCamera &c) { c.setGain(40); }) << "setFloatValue Gain 5" << true;
-    QTest::newRow("sharpness middle")
-            << op([](HikCamera &c) { c.setSharpness(50); }) << "setIntValue Sharpness 50" << false;
+            << Operation([](HikCamera &c) { c.setGain(40); }) << "setFloatValue Gain 5" << true;
+    QTest::newRow("sharpness middle") << Operation([](HikCamera &c) { c.setSharpness(50); })
+                                      << "setIntValue Sharpness 50" << false;
     QTest::newRow("gamma highest")
-            << op([](HikCamera &c) { c.setGamma(250); }) << "setFloatValue Gamma 4" << false;
-    QTest::newRow("exposure in microseconds") << op([](HikCamera &c) { c.setExposure(30); })
+            << Operation([](HikCamera &c) { c.setGamma(250); }) << "setFloatValue Gamma 4" << false;
+    QTest::newRow("exposure in microseconds") << Operation([](HikCamera &c) { c.setExposure(30); })
                                               << "setFloatValue ExposureTime 30000" << false;
-    QTest::newRow("frame rate 0") << op([](HikCamera &c) { c.setFrameRate(0); })
+    QTest::newRow("frame rate 0") << Operation([](HikCamera &c) { c.setFrameRate(0); })
                                   << "setFloatValue AcquisitionFrameRate 60" << false;
-    QTest::newRow("frame rate 7 is 5") << op([](HikCamera &c) { c.setFrameRate(7); })
+    QTest::newRow("frame rate 7 is 5") << Operation([](HikCamera &c) { c.setFrameRate(7); })
                                        << "setFloatValue AcquisitionFrameRate 7.5" << false;
-    QTest::newRow("frame rate below 0") << op([](HikCamera &c) { c.setFrameRate(-1); })
+    QTest::newRow("frame rate below 0") << Operation([](HikCamera &c) { c.setFrameRate(-1); })
                                         << "setFloatValue AcquisitionFrameRate 60" << false;
 }
 
@@ -170,11 +165,8 @@ void TestHikCamera::widensColourFrames()
     cv::Mat frame;
     QVERIFY(QTest::qWaitFor([&] { return camera->grabFrame(frame); }, kTimeoutMs));
     QCOMPARE(frame.type(), CV_8UC4);
-    // The library's red, green, blue (raw, raw + 1, raw + 2) as blue, green, red, 0.
-    const cv::Vec4b pixel = frame.at<cv::Vec4b>(10, 20);
-    QCOMPARE(int(pixel[1]), (pixel[2] + 1) % 256);
-    QCOMPARE(int(pixel[0]), (pixel[2] + 2) % 256);
-    QCOMPARE(int(pixel[3]), 0);
+    // The library's red, green, blue as blue, green, red, 0.
+    QVERIFY(AdapterChecks::isWidenedColour(frame));
     camera->shutdown();
 }
 
@@ -185,21 +177,7 @@ void TestHikCamera::framesAreNeverTorn()
     std::unique_ptr<HikCamera> camera = rig.camera("HIKSERIAL000001");
     QVERIFY(camera->open());
     QVERIFY(camera->startGrab());
-    cv::Mat frame;
-    int taken = 0;
-    QVERIFY(QTest::qWaitFor(
-            [&] {
-                if (camera->grabFrame(frame)) {
-                    double lowest = 0, highest = 0;
-                    cv::minMaxLoc(frame, &lowest, &highest);
-                    if (lowest != highest)
-                        return true;
-                    ++taken;
-                }
-                return taken >= 200;
-            },
-            kTimeoutMs * 3));
-    QCOMPARE(taken, 200);
+    QVERIFY(AdapterChecks::framesStayWhole(*camera, 200, kTimeoutMs * 3));
     camera->shutdown();
 }
 
@@ -236,28 +214,16 @@ void TestHikCamera::dropsFramesThatDoNotFit()
 void TestHikCamera::reconnectsAfterADisconnect()
 {
     Rig rig;
-    SystemParameters parameters;
-    std::unique_ptr<HikCamera> owned = rig.camera("HIKSERIAL000001");
-    QVERIFY(owned->open());
-    HikCamera *camera = owned.get();
-    CameraChannel channel(0, std::move(owned), parameters);
-    channel.applyCameraParameters();
-    QVERIFY(channel.isGrabbing());
-    QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, kTimeoutMs));
-    QSignalSpy changes(&channel, &CameraChannel::sigConnectionChanged);
-    channel.startSupervision();
-
-    rig.library->devices[1].present = false;
-    QTest::ignoreMessage(QtWarningMsg, "camera HIKSERIAL000001 disconnect");
-    rig.library->disconnect();
-    QVERIFY(!camera->isConnected());
-    QTRY_VERIFY_WITH_TIMEOUT(changes.count() == 1, kTimeoutMs);
-    QCOMPARE(changes.first().first().toBool(), false);
-
-    rig.library->devices[1].present = true;
-    QTRY_VERIFY_WITH_TIMEOUT(channel.isConnected(), kTimeoutMs);
-    QCOMPARE(changes.last().first().toBool(), true);
-    QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, kTimeoutMs));
+    std::unique_ptr<HikCamera> camera = rig.camera("HIKSERIAL000001");
+    QVERIFY(camera->open());
+    const auto lose = [&rig] {
+        rig.library->devices[1].present = false;
+        QTest::ignoreMessage(QtWarningMsg, "camera HIKSERIAL000001 disconnect");
+        rig.library->disconnect();
+    };
+    AdapterChecks::checkLossAndReconnection(
+            std::move(camera), lose, [&rig] { rig.library->devices[1].present = true; },
+            kTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestHikCamera)

@@ -1,9 +1,8 @@
-#include "camera/camerachannel.h"
+#include "adapterchecks.h"
 #include "camera/vendor/mindcamera.h"
 #include "fakemindvisionlibrary.h"
 #include "params/systemparameters.h"
 
-#include <QSignalSpy>
 #include <QtTest>
 #include <functional>
 #include <opencv2/core.hpp>
@@ -33,6 +32,13 @@ struct Rig
                 shared, CameraDescriptor::local(QStringLiteral("mindcamera_IID"), 1, kSerial));
         made->setColorMode(colourMode);
         return made;
+    }
+
+    // Sharpness, contrast and gamma ranges of 0..50: narrower than their scales.
+    void narrowRanges()
+    {
+        MindVisionLibrary::Capability &c = library->deviceCapability;
+        c.sharpnessMaximum = c.contrastMaximum = c.gammaMaximum = 50;
     }
 
     std::shared_ptr<FakeMindVisionLibrary> library = std::make_shared<FakeMindVisionLibrary>();
@@ -113,33 +119,31 @@ void TestMindCamera::scalesSettingsOntoTheDevice_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<bool>("narrow");
 
-    const auto op = [](std::function<void(MindCamera &)> f) {
-        return Operation(f);
-    };
     // Gain 100..164; sharpness 0..100, contrast 0..200, gamma 0..250 unless narrow (0..50 each).
-    QTest::newRow("gain lowest") << op([](MindCamera &c) { c.setGain(0); }) << "setAnalogGain 100"
-                                 << false;
-    QTest::newRow("gain middle") << op([](MindCamera &c) { c.setGain(32); }) << "setAnalogGain 132"
-                                 << false;
-    QTest::newRow("gain highest") << op([](MindCamera &c) { c.setGain(64); }) << "setAnalogGain 164"
-                                  << false;
+    QTest::newRow("gain lowest") << Operation([](MindCamera &c) { c.setGain(0); })
+                                 << "setAnalogGain 100" << false;
+    QTest::newRow("gain middle") << Operation([](MindCamera &c) { c.setGain(32); })
+                                 << "setAnalogGain 132" << false;
+    QTest::newRow("gain highest") << Operation([](MindCamera &c) { c.setGain(64); })
+                                  << "setAnalogGain 164" << false;
     QTest::newRow("sharpness middle")
-            << op([](MindCamera &c) { c.setSharpness(50); }) << "setSharpness 50" << false;
+            << Operation([](MindCamera &c) { c.setSharpness(50); }) << "setSharpness 50" << false;
     QTest::newRow("contrast highest")
-            << op([](MindCamera &c) { c.setContrast(200); }) << "setContrast 200" << false;
-    QTest::newRow("gamma lowest") << op([](MindCamera &c) { c.setGamma(0); }) << "setGamma 0"
+            << Operation([](MindCamera &c) { c.setContrast(200); }) << "setContrast 200" << false;
+    QTest::newRow("gamma lowest") << Operation([](MindCamera &c) { c.setGamma(0); }) << "setGamma 0"
                                   << false;
     // A range narrower than the scale has step 0: every value sets the minimum.
     QTest::newRow("narrow sharpness")
-            << op([](MindCamera &c) { c.setSharpness(80); }) << "setSharpness 0" << true;
-    QTest::newRow("exposure in microseconds")
-            << op([](MindCamera &c) { c.setExposure(30); }) << "setExposureTime 30000" << false;
-    QTest::newRow("mirror") << op([](MindCamera &c) { c.setMirror(false, true); })
+            << Operation([](MindCamera &c) { c.setSharpness(80); }) << "setSharpness 0" << true;
+    QTest::newRow("exposure in microseconds") << Operation([](MindCamera &c) { c.setExposure(30); })
+                                              << "setExposureTime 30000" << false;
+    QTest::newRow("mirror") << Operation([](MindCamera &c) { c.setMirror(false, true); })
                             << "setMirror 1 1" << false;
-    QTest::newRow("trigger") << op([](MindCamera &c) { c.setTriggerMode(true); })
+    QTest::newRow("trigger") << Operation([](MindCamera &c) { c.setTriggerMode(true); })
                              << "setTriggerMode 2" << false;
-    QTest::newRow("wide dynamic range") << op([](MindCamera &c) { c.setWideDynamicRange(true); })
-                                        << "commonCall set_awdr_enable(true)" << false;
+    QTest::newRow("wide dynamic range")
+            << Operation([](MindCamera &c) { c.setWideDynamicRange(true); })
+            << "commonCall set_awdr_enable(true)" << false;
 }
 
 void TestMindCamera::scalesSettingsOntoTheDevice()
@@ -148,10 +152,8 @@ void TestMindCamera::scalesSettingsOntoTheDevice()
     QFETCH(QString, call);
     QFETCH(bool, narrow);
     Rig rig;
-    if (narrow) {
-        MindVisionLibrary::Capability &c = rig.library->deviceCapability;
-        c.sharpnessMaximum = c.contrastMaximum = c.gammaMaximum = 50;
-    }
+    if (narrow)
+        rig.narrowRanges();
     std::unique_ptr<MindCamera> camera = rig.camera();
     QVERIFY(camera->open());
     rig.library->clearCalls();
@@ -175,10 +177,8 @@ void TestMindCamera::readsTheDefaultsBack()
     QFETCH(bool, narrow);
     QFETCH(QList<int>, expected);
     Rig rig;
-    if (narrow) {
-        MindVisionLibrary::Capability &c = rig.library->deviceCapability;
-        c.sharpnessMaximum = c.contrastMaximum = c.gammaMaximum = 50;
-    }
+    if (narrow)
+        rig.narrowRanges();
     std::unique_ptr<MindCamera> camera = rig.camera();
     QVERIFY(camera->open());
     SystemParameters record;
@@ -199,11 +199,8 @@ void TestMindCamera::widensColourFrames()
     cv::Mat frame;
     QVERIFY(QTest::qWaitFor([&] { return camera->grabFrame(frame); }, kTimeoutMs));
     QCOMPARE(frame.type(), CV_8UC4);
-    // The library's red, green, blue (raw, raw + 1, raw + 2) as blue, green, red, 0.
-    const cv::Vec4b pixel = frame.at<cv::Vec4b>(5, 7);
-    QCOMPARE(int(pixel[1]), (pixel[2] + 1) % 256);
-    QCOMPARE(int(pixel[0]), (pixel[2] + 2) % 256);
-    QCOMPARE(int(pixel[3]), 0);
+    // The library's red, green, blue as blue, green, red, 0.
+    QVERIFY(AdapterChecks::isWidenedColour(frame));
     camera->shutdown();
 }
 
@@ -214,21 +211,7 @@ void TestMindCamera::framesAreNeverTorn()
     std::unique_ptr<MindCamera> camera = rig.camera();
     QVERIFY(camera->open());
     QVERIFY(camera->startGrab());
-    cv::Mat frame;
-    int taken = 0;
-    bool torn = false;
-    QVERIFY(QTest::qWaitFor(
-            [&] {
-                if (camera->grabFrame(frame)) {
-                    double lowest = 0, highest = 0;
-                    cv::minMaxLoc(frame, &lowest, &highest);
-                    torn = torn || lowest != highest;
-                    ++taken;
-                }
-                return torn || taken >= 200;
-            },
-            kTimeoutMs * 3));
-    QVERIFY(!torn);
+    QVERIFY(AdapterChecks::framesStayWhole(*camera, 200, kTimeoutMs * 3));
     camera->shutdown();
 }
 
@@ -237,26 +220,15 @@ void TestMindCamera::framesAreNeverTorn()
 void TestMindCamera::reconnectsAfterTheConnectionIsLost()
 {
     Rig rig;
-    SystemParameters parameters;
-    std::unique_ptr<MindCamera> owned = rig.camera();
-    QVERIFY(owned->open());
-    MindCamera *camera = owned.get();
-    CameraChannel channel(0, std::move(owned), parameters);
-    channel.applyCameraParameters();
-    QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, kTimeoutMs));
-    QSignalSpy changes(&channel, &CameraChannel::sigConnectionChanged);
-    channel.startSupervision();
-
-    rig.library->devices[1].present = false;
-    rig.library->sendStatus(0);
-    QVERIFY(!camera->isConnected());
-    QTRY_VERIFY_WITH_TIMEOUT(changes.count() == 1, kTimeoutMs);
-    QCOMPARE(changes.first().first().toBool(), false);
-
-    rig.library->devices[1].present = true;
-    QTRY_VERIFY_WITH_TIMEOUT(channel.isConnected(), kTimeoutMs);
-    QCOMPARE(changes.last().first().toBool(), true);
-    QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, kTimeoutMs));
+    std::unique_ptr<MindCamera> camera = rig.camera();
+    QVERIFY(camera->open());
+    const auto lose = [&rig] {
+        rig.library->devices[1].present = false;
+        rig.library->sendStatus(0);
+    };
+    AdapterChecks::checkLossAndReconnection(
+            std::move(camera), lose, [&rig] { rig.library->devices[1].present = true; },
+            kTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestMindCamera)

@@ -1,0 +1,65 @@
+#include "adapterchecks.h"
+
+#include "camera/camerachannel.h"
+#include "params/systemparameters.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <opencv2/core.hpp>
+
+bool AdapterChecks::framesStayWhole(CameraInterface &camera, int count, int timeoutMs)
+{
+    cv::Mat frame;
+    int taken = 0;
+    bool torn = false;
+    QTest::qWaitFor(
+            [&] {
+                if (camera.grabFrame(frame)) {
+                    double lowest = 0, highest = 0;
+                    cv::minMaxLoc(frame.reshape(1), &lowest, &highest);
+                    torn = torn || lowest != highest;
+                    ++taken;
+                }
+                return torn || taken >= count;
+            },
+            timeoutMs);
+    return !torn && taken >= count;
+}
+
+bool AdapterChecks::isWidenedColour(const cv::Mat &frame)
+{
+    if (frame.type() != CV_8UC4 || frame.empty())
+        return false;
+    for (const cv::Point at : {cv::Point(0, 0), cv::Point(frame.cols / 2, frame.rows / 3),
+                               cv::Point(frame.cols - 1, frame.rows - 1)}) {
+        const cv::Vec4b pixel = frame.at<cv::Vec4b>(at);
+        if (pixel[1] != uchar(pixel[2] + 1) || pixel[0] != uchar(pixel[2] + 2) || pixel[3] != 0)
+            return false;
+    }
+    return true;
+}
+
+void AdapterChecks::checkLossAndReconnection(std::unique_ptr<CameraInterface> camera,
+                                             const std::function<void()> &lose,
+                                             const std::function<void()> &restore, int timeoutMs)
+{
+    SystemParameters parameters;
+    CameraInterface *device = camera.get();
+    CameraChannel channel(0, std::move(camera), parameters);
+    channel.applyCameraParameters();
+    QVERIFY(channel.isGrabbing());
+    QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, timeoutMs));
+    QSignalSpy changes(&channel, &CameraChannel::sigConnectionChanged);
+    channel.startSupervision();
+
+    lose();
+    QTRY_VERIFY_WITH_TIMEOUT(!device->isConnected(), timeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(changes.count() >= 1, timeoutMs);
+    QCOMPARE(changes.first().first().toBool(), false);
+    QVERIFY(!channel.isConnected());
+
+    restore();
+    QTRY_VERIFY_WITH_TIMEOUT(channel.isConnected(), timeoutMs);
+    QCOMPARE(changes.last().first().toBool(), true);
+    QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, timeoutMs));
+}
