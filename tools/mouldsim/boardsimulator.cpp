@@ -18,11 +18,29 @@ void BoardSimulator::start()
     connect(m_notifier, &QSocketNotifier::activated, this, &BoardSimulator::readLine);
 }
 
+void BoardSimulator::setInputs(quint16 inputs)
+{
+    const quint16 current = inputs & IoProtocol::kIoWordMask;
+    const quint16 previous = m_inputs.exchange(current);
+    if (previous != current)
+        emit inputsChanged(previous, current);
+}
+
 void BoardSimulator::setInput(int index, bool active)
 {
     const quint16 bit = quint16(1u << index);
-    quint16 inputs = m_inputs;
-    while (!m_inputs.compare_exchange_weak(inputs, active ? inputs | bit : inputs & ~bit)) { }
+    quint16 previous = m_inputs;
+    quint16 current;
+    do {
+        current = active ? quint16(previous | bit) : quint16(previous & ~bit);
+    } while (!m_inputs.compare_exchange_weak(previous, current));
+    if (previous != current)
+        emit inputsChanged(previous, current);
+}
+
+bool BoardSimulator::permitGiven(int index, bool idleLevel) const
+{
+    return m_linkAlive && bool(m_outputs & 1u << index) == idleLevel;
 }
 
 void BoardSimulator::setNoise(double probability, quint32 seed)

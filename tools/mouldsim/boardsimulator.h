@@ -26,13 +26,16 @@ public:
     // Begins serving the line in the calling thread.
     void start();
 
-    void setInputs(quint16 inputs) { m_inputs = inputs & 0x3FF; }
+    void setInputs(quint16 inputs);
     void setInput(int index, bool active);
     quint16 inputs() const { return m_inputs; }
     // The levels the host last asked for.
     quint16 outputs() const { return m_outputs; }
     // False until the host speaks, and again after the link timeout without a frame.
     bool linkAlive() const { return m_linkAlive; }
+    // What the machine reads from output index (0..9): its permit is given at its idle level,
+    // and withheld at the other level and while the link is down.
+    bool permitGiven(int index, bool idleLevel) const;
 
     // A silent board reads the line but answers nothing.
     void setSilent(bool silent) { m_silent = silent; }
@@ -48,6 +51,8 @@ signals:
     // Every host frame as it arrives, with the steady-clock time in nanoseconds; connect
     // directly to measure the exchange.
     void hostFrame(quint8 command, quint16 value, qint64 steadyNs);
+    // Whoever changed the inputs, in the thread that changed them; the machine logs them.
+    void inputsChanged(quint16 previous, quint16 current);
     void outputsChanged(quint16 previous, quint16 current);
     void linkAliveChanged(bool alive);
 

@@ -9,9 +9,11 @@ namespace {
 const char *const kInputNames[] = {"Open", "Safety", "Back"};
 const char *const kOutputNames[] = {"Clmp", "Thim", "Alrm"};
 
-QString ioName(const char *const *names, int index)
+// "1 Open", or only the number for the terminals the standard machine does not use.
+QString ioLabel(const char *const *names, int index)
 {
-    return index < 3 ? QString::fromLatin1(names[index]) : QStringLiteral("%1").arg(index + 1);
+    const QString number = QString::number(index + 1);
+    return index < 3 ? number + QLatin1Char(' ') + QLatin1String(names[index]) : number;
 }
 
 } // namespace
@@ -41,6 +43,7 @@ MachineSimulator::MachineSimulator(BoardSimulator *board, const MachineTimings &
     m_operatorTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_phaseTimer, &QTimer::timeout, this, &MachineSimulator::phaseDone);
     connect(&m_operatorTimer, &QTimer::timeout, this, &MachineSimulator::operatorTakesPart);
+    connect(board, &BoardSimulator::inputsChanged, this, &MachineSimulator::logInputs);
     connect(board, &BoardSimulator::outputsChanged, this, &MachineSimulator::logOutputs);
     connect(board, &BoardSimulator::linkAliveChanged, this, [this](bool alive) {
         log(alive ? QStringLiteral("link: the host is polling, clamp permit %1, ejector permit %2")
@@ -188,10 +191,7 @@ void MachineSimulator::operatorTakesPart()
 void MachineSimulator::openSafetyDoor(int doorMs)
 {
     setInput(SafetyDoor, false);
-    QTimer::singleShot(doorMs, this, [this] {
-        setInput(SafetyDoor, true);
-        permitsMayHaveChanged();
-    });
+    QTimer::singleShot(doorMs, this, [this] { setInput(SafetyDoor, true); });
 }
 
 void MachineSimulator::leavePartInMould()
@@ -225,19 +225,27 @@ QString MachineSimulator::permitText(Output output) const
 
 bool MachineSimulator::permitted(Output output) const
 {
-    const bool level = m_board->outputs() & 1u << output;
-    return m_board->linkAlive() && level == (m_scenario.idleLevels[size_t(output)] != 0);
+    return m_board->permitGiven(output, m_scenario.idleLevels[size_t(output)] != 0);
 }
 
 void MachineSimulator::setInput(Input input, bool active)
 {
-    if (bool(m_board->inputs() & 1u << input) == active)
-        return;
     m_board->setInput(input, active);
-    log(QStringLiteral("input %1 %2 %3")
-                .arg(input + 1)
-                .arg(ioName(kInputNames, input),
-                     active ? QStringLiteral("on") : QStringLiteral("off")));
+}
+
+void MachineSimulator::logInputs(quint16 previous, quint16 current)
+{
+    for (int i = 0; i < 10; ++i) {
+        const bool active = current & 1u << i;
+        if (bool(previous & 1u << i) != active)
+            log(QStringLiteral("input %1 %2")
+                        .arg(ioLabel(kInputNames, i),
+                             active ? QStringLiteral("on") : QStringLiteral("off")));
+    }
+    // The operator or a script may close the door while the machine waits to close.
+    const quint16 door = 1u << SafetyDoor;
+    if (current & door & ~previous)
+        permitsMayHaveChanged();
 }
 
 void MachineSimulator::logOutputs(quint16 previous, quint16 current)
@@ -252,9 +260,8 @@ void MachineSimulator::logOutputs(quint16 previous, quint16 current)
             meaning = idle ? QStringLiteral(", permit given") : QStringLiteral(", permit withheld");
         else if (i == Alarm)
             meaning = idle ? QStringLiteral(", alarm off") : QStringLiteral(", alarm on");
-        log(QStringLiteral("output %1 %2 level %3%4")
-                    .arg(i + 1)
-                    .arg(ioName(kOutputNames, i))
+        log(QStringLiteral("output %1 level %2%3")
+                    .arg(ioLabel(kOutputNames, i))
                     .arg(int(level))
                     .arg(meaning));
     }

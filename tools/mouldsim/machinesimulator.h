@@ -73,7 +73,9 @@ struct MachineSummary
 // back end) once the ejector permit is given; then the machine waits for the clamp permit with
 // the safety door (input 2) closed, closes the mould and injects the next shot.
 //
-// Every input and output change and every event goes to logLine with the time and the cycle.
+// Every change of the board's inputs and outputs, whoever made it, and every event goes to
+// logLine with the time and the cycle. A machine that is never started stands still and only
+// logs, for a board whose inputs something else drives.
 class MachineSimulator : public QObject
 {
     Q_OBJECT
@@ -101,6 +103,9 @@ public:
     MachineSummary summary() const;
     QString summaryLine() const;
 
+    // Puts an event of whatever else plays on the board (a script) on the machine's time line.
+    void log(const QString &text);
+
 signals:
     // What a camera looking into the mould sees now: "product good" as it opens, then
     // "empty good" or "empty stuck-part" as the ejector pushes the parts out.
@@ -119,8 +124,8 @@ private:
     void closeWhenPermitted();
     bool permitted(Output output) const;
     void setInput(Input input, bool active);
+    void logInputs(quint16 previous, quint16 current);
     void logOutputs(quint16 previous, quint16 current);
-    void log(const QString &text);
     bool partStaysInThisCycle();
     QString permitText(Output output) const;
 

@@ -2,6 +2,7 @@
 // monitor to run against without hardware. See README.md for the command line.
 
 #include "tools/mouldsim/boardsimulator.h"
+#include "tools/mouldsim/inputscript.h"
 #include "tools/mouldsim/machinesimulator.h"
 #include "tools/mouldsim/pseudoterminal.h"
 
@@ -11,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,8 +100,16 @@ int main(int argc, char *argv[])
                       QStringLiteral("Write what the cameras see (\"product good\", \"empty "
                                      "stuck-part\", ...) to this file for replay cameras."),
                       QStringLiteral("path")});
+    parser.addOption({QStringLiteral("script"),
+                      QStringLiteral("Play the inputs of this script beside the machine (see "
+                                     "README.md, \"Scripts\")."),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("no-machine"),
+                      QStringLiteral("The machine stands still and sets no input: the script and "
+                                     "standard input drive them all.")});
     parser.addOption({QStringLiteral("wait-for-host"),
-                      QStringLiteral("Start the machine once the host has spoken on the link.")});
+                      QStringLiteral("Start the machine and the script once the host has spoken "
+                                     "on the link.")});
     parser.addOption({QStringLiteral("compressed"),
                       QStringLiteral("The fastest machine timings a monitor can follow; "
                                      "times given as options still apply.")});
@@ -174,6 +184,19 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "mouldsim: --idle-levels needs ten digits 0 or 1\n";
         ok = false;
     }
+    const bool machineRuns = !parser.isSet(QStringLiteral("no-machine"));
+    if (!machineRuns && scenario.cycles > 0) {
+        QTextStream(stderr) << "mouldsim: --cycles needs the machine, it would never end\n";
+        ok = false;
+    }
+    // A bad script stops mouldsim before the monitor can see anything of it.
+    InputScript script;
+    const bool scripted = parser.isSet(QStringLiteral("script"));
+    QString scriptError;
+    if (scripted && !script.loadFile(parser.value(QStringLiteral("script")), &scriptError)) {
+        QTextStream(stderr) << "mouldsim: " << scriptError << '\n';
+        ok = false;
+    }
     if (!ok)
         return 2;
 
@@ -198,6 +221,12 @@ int main(int argc, char *argv[])
     QObject::connect(&machine, &MachineSimulator::logLine,
                      [&out](const QString &line) { out << line << Qt::endl; });
     QObject::connect(&machine, &MachineSimulator::finished, &app, &QCoreApplication::quit);
+    // Started after the machine, so that the machine logs an output before a script reacts to it.
+    const auto playScript = [&](InputScript *played) {
+        QObject::connect(played, &InputScript::logEntry, &machine, &MachineSimulator::log);
+        QObject::connect(played, &InputScript::quitRequested, &app, &QCoreApplication::quit);
+        played->start(&board, scenario.idleLevels);
+    };
     if (parser.isSet(QStringLiteral("scene-file"))) {
         const QString sceneFile = parser.value(QStringLiteral("scene-file"));
         QObject::connect(
@@ -221,26 +250,40 @@ int main(int argc, char *argv[])
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    // Operator commands on standard input, one a line.
-    const auto runCommand =
-            [&](const QString &line) {
-                const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                const QString command = words.value(0);
-                const int ms = words.value(1).toInt();
-                if (command == QLatin1String("door"))
-                    machine.openSafetyDoor(ms > 0 ? ms : timings.doorMs);
-                else if (command == QLatin1String("take"))
-                    machine.operatorTakesPart();
-                else if (command == QLatin1String("stuck"))
-                    machine.leavePartInMould();
-                else if (command == QLatin1String("silent"))
-                    machine.silenceBoard(ms > 0 ? ms : scenario.silentMs);
-                else if (command == QLatin1String("quit"))
-                    app.quit();
-                else if (!command.isEmpty())
-                    QTextStream(stderr)
-                            << "mouldsim: commands are door [ms], take, stuck, silent [ms], quit\n";
-            };
+    const auto playLine = [&](const QString &line, int number) {
+        auto lineScript = std::make_unique<InputScript>(&app);
+        QString error;
+        if (!lineScript->load(line, QStringLiteral("standard input"), &error, number)) {
+            QTextStream(stderr) << "mouldsim: " << error
+                                << "\nmouldsim: commands are door [ms], take, stuck, silent [ms], "
+                                   "quit and those of a script\n";
+            return;
+        }
+        InputScript *played = lineScript.release();
+        QObject::connect(played, &InputScript::finished, played, &QObject::deleteLater);
+        playScript(played);
+    };
+    // Operator commands on standard input, one a line; any other line is a script of its own,
+    // played at once beside the lines before it.
+    int stdinLine = 0;
+    const auto runCommand = [&](const QString &line) {
+        ++stdinLine;
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString command = words.value(0);
+        const int ms = words.value(1).toInt();
+        if (command == QLatin1String("door"))
+            machine.openSafetyDoor(ms > 0 ? ms : timings.doorMs);
+        else if (command == QLatin1String("take"))
+            machine.operatorTakesPart();
+        else if (command == QLatin1String("stuck"))
+            machine.leavePartInMould();
+        else if (command == QLatin1String("silent"))
+            machine.silenceBoard(ms > 0 ? ms : scenario.silentMs);
+        else if (command == QLatin1String("quit"))
+            app.quit();
+        else if (!command.isEmpty())
+            playLine(line, stdinLine);
+    };
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -256,14 +299,21 @@ int main(int argc, char *argv[])
     });
 
     board.start();
-    // However long the host takes to come up, the machine's first cycle is then one it sees.
+    const auto startRun = [&] {
+        if (machineRuns)
+            machine.start();
+        if (scripted)
+            playScript(&script);
+    };
+    // However long the host takes to come up, the machine's first cycle and the script's first
+    // input are then ones it sees.
     bool started = !parser.isSet(QStringLiteral("wait-for-host"));
     if (started)
-        machine.start();
+        startRun();
     QObject::connect(&board, &BoardSimulator::linkAliveChanged, &machine, [&](bool alive) {
         if (alive && !started) {
             started = true;
-            machine.start();
+            startRun();
         }
     });
     app.exec();
