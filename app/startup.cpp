@@ -7,6 +7,7 @@
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "base/panelsettings.h"
+#include "cycle/customprocess.h"
 #include "monitor/mouldmonitor.h"
 #include "params/parametermanager.h"
 #include "ui/diveduradi.h"
@@ -76,6 +77,7 @@ void Startup::prepareTextAndFonts()
 void Startup::registerMetaTypes()
 {
     qRegisterMetaType<QList<int>>("QList<int>");
+    qRegisterMetaType<OutputType>("OutputType");
 }
 
 void Startup::createLogging()
@@ -119,7 +121,8 @@ bool Startup::loadParameters()
 
 void Startup::loadCustomProcess()
 {
-    // The custom IO process is read from its parameter row here.
+    // Before the translator: the process's names are the installation's, in every language.
+    MouldMonitor::loadCustomProcess(ParameterManager::instance());
 }
 
 void Startup::installTranslator()

@@ -7,7 +7,7 @@
 #include "camera/camerachannel.h"
 #include "cycle/cameracore.h"
 #include "cycle/controlport.h"
-#include "cycle/customioprocess.h"
+#include "cycle/customprocess.h"
 #include "cycle/machinesignals.h"
 #include "params/session.h"
 #include "records/cyclecounters.h"
@@ -260,7 +260,7 @@ bool DetectionCycle::anyDelayRunning() const
 
 bool DetectionCycle::isCustomProcess() const
 {
-    return m_p.detectionMode == CustomProcess;
+    return m_p.detectionMode == CustomSequence;
 }
 
 bool DetectionCycle::isTwoSided() const
@@ -294,7 +294,17 @@ void DetectionCycle::setOutput(int index, bool active)
 
 void DetectionCycle::commit()
 {
+    // A custom process that was refused drives nothing, so nothing may give the clamp permit:
+    // not starting or stopping detection, not a re-learn.
+    if (isCustomProcess() && !(m_customProcess && m_customProcess->usable()))
+        m_port.setOutput(Clamp, true);
     m_port.commitOutputs();
+}
+
+void DetectionCycle::applyOutputs(const QList<OutputAction> &actions)
+{
+    for (const OutputAction &action : actions)
+        setOutput(action.output, action.withheld);
 }
 
 void DetectionCycle::setRunStatus(int status)
@@ -448,8 +458,8 @@ void DetectionCycle::normalStep()
         m_doorCheckActive = true;
         if (custom) {
             if (m_customProcess) {
-                m_customProcess->applyDirectOutputs(m_port,
-                                                    m_customProcess->stepOf(detectionCount - 1));
+                applyOutputs(m_customProcess->directOutputs(
+                        m_customProcess->infoAt(detectionCount - 1)));
                 commit();
                 TimerUp(detectionCount - 1);
             }
@@ -487,7 +497,7 @@ void DetectionCycle::normalStep()
             for (int c = 0; c < m_cameras.size(); ++c)
                 m_images.expectResult(c, m);
             if (custom && m_customProcess) {
-                m_customProcess->applyDirectOutputs(m_port, m_customProcess->stepOf(m));
+                applyOutputs(m_customProcess->directOutputs(m_customProcess->infoAt(m)));
                 commit();
             }
             TimerUp(m);
@@ -563,7 +573,7 @@ bool DetectionCycle::startsCycle(int input) const
     case Turntable:
         return (input == LeftStation && m_p.detectionSubMode != 1)
                 || (input == RightStation && m_p.detectionSubMode != 0);
-    case CustomProcess:
+    case CustomSequence:
         return m_customProcess && m_customProcess->trigger(input);
     default:
         return false;
@@ -639,7 +649,7 @@ void DetectionCycle::cycleStart(int input)
         commit();
     }
     if (custom && m_customProcess) {
-        m_customProcess->applyStartOutputs(m_port);
+        applyOutputs(m_customProcess->startOutputs());
         commit();
     }
     if (p.detectionMode == Turntable)
@@ -653,10 +663,9 @@ bool DetectionCycle::scheduleDetections(int input)
         if (!m_customProcess || detectionCount < 1
             || m_pendingCameras[size_t(detectionCount - 1)] == 0)
             return true;
-        const int step = m_customProcess->firstArmedStep();
-        if (step < 0)
+        if (!m_customProcess->hasArmedStep())
             return true;
-        const int i = m_customProcess->detectIndex(step);
+        const int i = m_customProcess->firstArmed().detectIndex;
         if (i < 0 || i >= kDetections)
             return true;
         m_remainingDelay[size_t(i)] = p.trigInDelay[size_t(i)] / 10.0;
@@ -931,19 +940,21 @@ void DetectionCycle::CheckNG(bool isClearNG)
     const int d = pairIndex(m_currentDetection);
 
     if (custom && m_customProcess) {
-        const int step = (m_manualTriggerActive || m_doorCheckActive)
-                ? m_customProcess->stepOf(m_currentDetection)
-                : m_customProcess->firstArmedStep();
+        const DetectInfo step = (m_manualTriggerActive || m_doorCheckActive)
+                ? m_customProcess->infoAt(m_currentDetection)
+                : m_customProcess->firstArmed();
         if (!ok) {
-            m_customProcess->applyNgOutputs(m_port, step);
+            applyOutputs(m_customProcess->ngOutputs(step));
             setOutput(AlarmOutput, true);
         } else {
-            m_customProcess->applyOkOutputs(m_port, step);
+            applyOutputs(m_customProcess->okOutputs(step));
             setOutput(AlarmOutput, false);
             if (!m_manualTriggerActive) {
                 m_customProcess->advance();
-                if (m_customProcess->firstArmedStep() >= 0)
-                    m_customProcess->setRequestedTrigger(m_customProcess->trigSignal(step));
+                // The next armed step runs at the next step of the cycle, as if the input had
+                // fired again.
+                if (m_customProcess->hasArmedStep())
+                    m_customProcess->setRequestedTrigger(step.trigSignal);
             }
         }
         commit();
@@ -1566,7 +1577,7 @@ QString DetectionCycle::detectionName(int j) const
         return QObject::tr(standardNames[j]);
     if (isTwoSided() && j >= 0 && j < 4)
         return QObject::tr(pairNames[j]);
-    if (m_p.detectionMode == CustomProcess && j >= 0 && j < kDetections)
+    if (m_p.detectionMode == CustomSequence && j >= 0 && j < kDetections)
         return QObject::tr(customNames[j]);
     return QString();
 }

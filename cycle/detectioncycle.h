@@ -13,7 +13,8 @@
 
 class CameraCore;
 class ControlPort;
-class CustomIoProcess;
+class CustomProcess;
+struct OutputAction;
 class OperatorQuestion;
 class Session;
 struct StoredAlarm;
@@ -64,7 +65,9 @@ public:
     // Who may give the commands. Without a session nobody is asked to log in: commands go on,
     // and sampling ends without the area check.
     void setSession(Session *session) { m_session = session; }
-    void setCustomProcess(CustomIoProcess *process) { m_customProcess = process; }
+    // The process mode 3 runs on. Without a usable one that mode starts no cycle and keeps the
+    // clamp permit withheld.
+    void setCustomProcess(CustomProcess *process) { m_customProcess = process; }
     // Screens that change what the cycle shows or accepts.
     void setSettingsOpen(bool open) { m_settingsOpen = open; }
     bool settingsOpen() const { return m_settingsOpen; }
@@ -211,6 +214,8 @@ private:
     void stampCycleTime();
     void setOutput(int index, bool active);
     void commit();
+    // Sets the outputs a custom process step asks for; the caller commits.
+    void applyOutputs(const QList<OutputAction> &actions);
     void alarmStep();
     // On a turntable the station whose signal is on is the one in front of the cameras.
     void followTurntableStation();
@@ -249,7 +254,7 @@ private:
     QList<CameraCore *> m_cameras;
     OperatorQuestion *m_question = nullptr;
     Session *m_session = nullptr;
-    CustomIoProcess *m_customProcess = nullptr;
+    CustomProcess *m_customProcess = nullptr;
     // An operator's stop or resample waits for its login or confirmation.
     bool m_commandPending = false;
     // The area check waits for the login; m_askingForAreaCheck while the request is made, to

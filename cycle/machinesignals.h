@@ -13,7 +13,7 @@ enum Type {
     // A table that brings one of two stations to the cameras, each with its own pair.
     Turntable = 2,
     // The custom IO process decides which input triggers which detection and what it drives.
-    CustomProcess = 3,
+    CustomSequence = 3,
 };
 
 // Inputs by index. Two-colour machines and turntables give some of them another meaning.

@@ -10,7 +10,10 @@
 #include "camera/cameraregistry.h"
 #include "cycle/cameracore.h"
 #include "cycle/controlport.h"
+#include "cycle/customprocess.h"
 #include "cycle/detectioncycle.h"
+#include "cycle/ionames.h"
+#include "cycle/machinesignals.h"
 #include "detect/regionchangelog.h"
 #include "params/parameterchanges.h"
 #include "params/parametermanager.h"
@@ -73,6 +76,7 @@ void MouldMonitor::start()
 {
     m_cycle->start();
     loadCounters();
+    publishProcessRefusal();
     publishUncheckedDetections();
     m_modbus->setRunning(true);
     m_modbus->setParameterGroup(parameters().parameterGroup);
@@ -151,6 +155,7 @@ void MouldMonitor::createCycle()
     m_cycle = new DetectionCycle(*m_port, parameters(), m_cores, this);
     m_cycle->setQuestion(&m_questions);
     m_cycle->setSession(m_session);
+    m_cycle->setCustomProcess(&CustomProcess::instance());
 }
 
 void MouldMonitor::connectCycle()
@@ -164,6 +169,8 @@ void MouldMonitor::connectCycle()
     connect(m_cycle, &DetectionCycle::sigCountersChanged, m_modbus,
             [this] { m_modbus->updateModbusCounters(cameraCount); });
     connect(m_cycle, &DetectionCycle::sigNotice, this, &MouldMonitor::sigNotice);
+    connect(&CustomProcess::instance(), &CustomProcess::sigRefusalChanged, this,
+            &MouldMonitor::publishProcessRefusal);
     connect(m_cycle, &DetectionCycle::sigSaveCameraSerials, m_cameras,
             [this] { m_cameras->saveCameraSerials(false); });
 }
@@ -257,6 +264,71 @@ void MouldMonitor::applyParameterChanges(const ParameterChanges &changes, std::o
     }
     if (changes.detectionSharingChanged && mouldFollowsProduct)
         m_manager.keepGoodCopy();
+}
+
+void MouldMonitor::loadCustomProcess(ParameterManager &parameters)
+{
+    CustomProcess &process = CustomProcess::instance();
+    process.load(parameters.parameterDatabase());
+    if (parameters.live().detectionMode == Machine::CustomSequence)
+        process.applyDetectionSettings(parameters.live());
+}
+
+bool MouldMonitor::storeCustomProcess(QString *error)
+{
+    CustomProcess &process = CustomProcess::instance();
+    if (!process.save(m_manager.parameterDatabase(), error)) {
+        // What runs is what is stored: the change goes with the failed save.
+        process.load(m_manager.parameterDatabase());
+        return false;
+    }
+    m_manager.keepGoodCopy();
+    record().InsertRecord(::text(Msg::ModifiedSystemParameters) + QObject::tr("，自定义IO流程"));
+    return true;
+}
+
+bool MouldMonitor::saveSystemParameters(const SystemParameters &before, QString *error)
+{
+    SystemParameters &live = m_manager.live();
+    CustomProcess &process = CustomProcess::instance();
+    QMap<QString, QString> processRow;
+    // A refused process is not written over: its stored text waits for the engineer.
+    if (process.followSwitchedOff(live, before) && process.usable())
+        processRow.insert(CustomProcess::rowName(), QString::fromUtf8(process.toJson()));
+    if (!m_manager.saveSystemParameters(live, error, processRow)) {
+        process.followSwitchedOff(before, live);
+        return false;
+    }
+    if (live.detectionMode == Machine::CustomSequence)
+        process.applyDetectionSettings(live);
+    return true;
+}
+
+IoNames MouldMonitor::ioNames() const
+{
+    if (parameters().detectionMode == Machine::CustomSequence)
+        return CustomProcess::instance().ioNames();
+    return IoNames::forMode(parameters().detectionMode, m_manager.ioNameLines());
+}
+
+void MouldMonitor::publishProcessRefusal()
+{
+    const CustomProcess &process = CustomProcess::instance();
+    const bool refused = parameters().detectionMode == Machine::CustomSequence && !process.usable();
+    const QString notice = refused ? ::text(Msg::SystemParameterFileError) + QLatin1Char('\n')
+                    + QObject::tr("自定义IO流程无效：%"
+                                  "1。不检测，合模保持切断，请在“IO设置”中重新设定。")
+                              .arg(process.refusal())
+                                   : QString();
+    if (notice == m_processNotice)
+        return;
+    if (!m_processNotice.isEmpty())
+        emit sigNotice(m_processNotice, false);
+    m_processNotice = notice;
+    if (refused) {
+        qCritical("Mode 3 runs no cycle: %s", qUtf8Printable(process.refusal()));
+        emit sigNotice(notice, true);
+    }
 }
 
 void MouldMonitor::applyCameraSettings(int camera, int flags, const SystemParameters &record)

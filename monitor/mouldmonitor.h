@@ -15,6 +15,7 @@ class OperationRecord;
 class OperatorQuestion;
 class ParameterManager;
 class SaveFialImageThread;
+struct IoNames;
 struct ParameterChanges;
 class Session;
 struct SystemParameters;
@@ -64,6 +65,19 @@ public:
     // Puts every camera's stored regions back in place of its edits.
     void restoreRegions();
 
+    // Start-up: reads the custom IO process from the parameter database and, in mode 3, gives
+    // the live record its detection count and enables.
+    static void loadCustomProcess(ParameterManager &parameters);
+    // Stores the custom IO process as the dialogs changed it, with a record line. False, with
+    // error, when it could not be stored; the process is then read back as it is stored.
+    bool storeCustomProcess(QString *error = nullptr);
+    // Stores the live record (the settings' confirmed change of before), together with what the
+    // custom IO process keeps of it, in one transaction. False, with error, when nothing was
+    // stored.
+    bool saveSystemParameters(const SystemParameters &before, QString *error = nullptr);
+    // The names of the inputs and outputs as the machine type gives them.
+    IoNames ioNames() const;
+
     // What the running cameras and detections must do about a confirmed change of the system
     // parameters (the live record already holds it); side is what the cycle assignment chose.
     void applyParameterChanges(const ParameterChanges &changes, std::optional<int> side);
@@ -93,6 +107,8 @@ private:
     // Says in register 3 and in a notice what checks nothing.
     void publishUncheckedDetections();
     void publishCheck();
+    // Mode 3 with a refused custom process: a notice until a usable process is set.
+    void publishProcessRefusal();
 
     ParameterManager &m_manager;
     OperatorQuestion &m_questions;
@@ -103,4 +119,5 @@ private:
     ModbusMap *m_modbus = nullptr;
     SaveFialImageThread *m_imageWriter = nullptr;
     DetectionCycle *m_cycle = nullptr;
+    QString m_processNotice;
 };

@@ -151,7 +151,8 @@ bool storeValue(QSqlQuery &query, const QString &key, const QString &value, QStr
                           {key, value}, error);
 }
 
-bool writeRows(QSqlDatabase database, const QMap<QString, QString> &values, QString *error)
+bool writeRows(QSqlDatabase database, const QMap<QString, QString> &values,
+               const QMap<QString, QString> &otherRows, QString *error)
 {
     Transaction transaction(database);
     if (!transaction.isActive()) {
@@ -162,6 +163,10 @@ bool writeRows(QSqlDatabase database, const QMap<QString, QString> &values, QStr
     QSqlQuery query(database);
     for (const QString &key : ParameterRows::saveOrder()) {
         if (!storeValue(query, key, values.value(key), error))
+            return false;
+    }
+    for (auto row = otherRows.cbegin(); row != otherRows.cend(); ++row) {
+        if (!storeValue(query, row.key(), row.value(), error))
             return false;
     }
     if (!transaction.commit()) {
@@ -562,11 +567,12 @@ QMap<QString, QString> ParameterManager::rowValues(const SystemParameters &recor
     return values;
 }
 
-bool ParameterManager::saveSystemParameters(SystemParameters &record, QString *error)
+bool ParameterManager::saveSystemParameters(SystemParameters &record, QString *error,
+                                            const QMap<QString, QString> &otherRows)
 {
     if (!record.password.isEmpty() && !PasswordHash::isProtected(record.password))
         record.password = PasswordHash::protect(record.password);
-    if (!writeRows(parameterDatabase(), rowValues(record), error))
+    if (!writeRows(parameterDatabase(), rowValues(record), otherRows, error))
         return false;
     keepGoodCopy();
     return true;

@@ -2,6 +2,7 @@
 
 #include "params/systemparameters.h"
 
+#include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -93,9 +94,10 @@ public:
     // record, inserting the rows a fresh database may lack; sets languageIndex and
     // detectionCount.
     void loadSystemParameters(SystemParameters &record);
-    // Writes every row from record in one transaction. A clear-text password is replaced by
-    // its stored form, in the record too.
-    bool saveSystemParameters(SystemParameters &record, QString *error = nullptr);
+    // Writes every row from record, and otherRows (name to value) with them, in one
+    // transaction. A clear-text password is replaced by its stored form, in the record too.
+    bool saveSystemParameters(SystemParameters &record, QString *error = nullptr,
+                              const QMap<QString, QString> &otherRows = {});
     // The row values a save writes, by key.
     static QMap<QString, QString> rowValues(const SystemParameters &record);
     // Rewrites "sysadd.txt" with the live record's group number.

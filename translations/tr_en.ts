@@ -330,6 +330,10 @@ please delete one before adding!</translation>
         <translation>Save the parameters?</translation>
     </message>
     <message>
+        <source>IO设置没有保存：%1</source>
+        <translation>The IO settings were not saved: %1</translation>
+    </message>
+    <message>
         <source>IO名称</source>
         <translation>IO names</translation>
     </message>
@@ -1952,6 +1956,70 @@ Choose again?</translation>
     <message>
         <source>系统参数保存失败，修改没有生效：</source>
         <translation>The system parameters could not be saved; nothing was changed: </translation>
+    </message>
+    <message>
+        <source>“%1”的值无效</source>
+        <translation>The value of “%1” is not valid</translation>
+    </message>
+    <message>
+        <source>第%1步的“%2”无效</source>
+        <translation>“%2” of step %1 is not valid</translation>
+    </message>
+    <message>
+        <source>第%1步不是一个对象</source>
+        <translation>Step %1 is not an object</translation>
+    </message>
+    <message>
+        <source>第%1步的输出方式%2不存在</source>
+        <translation>Step %1 has no output kind %2</translation>
+    </message>
+    <message>
+        <source>JSON格式错误（第%1个字符）：%2</source>
+        <translation>JSON error (character %1): %2</translation>
+    </message>
+    <message>
+        <source>JSON文本不是一个对象</source>
+        <translation>The JSON text is not an object</translation>
+    </message>
+    <message>
+        <source>检测次数%1不在%2~%3之间</source>
+        <translation>The detection count %1 is not between %2 and %3</translation>
+    </message>
+    <message>
+        <source>只设定了%1步，少于检测次数%2</source>
+        <translation>Only %1 steps are set, fewer than the detection count %2</translation>
+    </message>
+    <message>
+        <source>第%1步的检测序号%2不在0~%3之间</source>
+        <translation>The detection %2 of step %1 is not between 0 and %3</translation>
+    </message>
+    <message>
+        <source>第%1步的触发输入%2不在0~%3之间</source>
+        <translation>The trigger input %2 of step %1 is not between 0 and %3</translation>
+    </message>
+    <message>
+        <source>第%1步的输出%2不在0~%3之间</source>
+        <translation>The output %2 of step %1 is not between 0 and %3</translation>
+    </message>
+    <message>
+        <source>检测序号%1被用了两次</source>
+        <translation>Detection %1 is used twice</translation>
+    </message>
+    <message>
+        <source>没有一步控制允许合模</source>
+        <translation>No step controls the clamp permit</translation>
+    </message>
+    <message>
+        <source>存储的自定义IO流程无效，请先重新设定检测步骤</source>
+        <translation>The stored custom IO process is not valid: set the detection steps first</translation>
+    </message>
+    <message>
+        <source>，自定义IO流程</source>
+        <translation>, custom IO process</translation>
+    </message>
+    <message>
+        <source>自定义IO流程无效：%1。不检测，合模保持切断，请在“IO设置”中重新设定。</source>
+        <translation>The custom IO process is not valid: %1. Nothing is detected and the clamp permit stays withheld; set the process again under “IO settings”.</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "cycle/controlport.h"
 #include "cycle/detectioncycle.h"
 #include "cycle/ionames.h"
+#include "cycle/machinesignals.h"
 #include "monitor/mouldmonitor.h"
 #include "params/parametermanager.h"
 #include "params/session.h"
@@ -113,8 +114,7 @@ void DiVeDuradi::createScreens()
     m_monitorView->setCamerasEnabled(enabled);
     m_monitorView->setShowRegionsWhileMonitoring(params.realtimeRoiDisplay != 0);
     m_monitorView->setControlPort(&m_monitor.ioLink());
-    m_monitorView->setIoNames(
-            IoNames::forMode(params.detectionMode, m_monitor.parameterManager().ioNameLines()));
+    showMachineType();
     m_help = new HelpWidget(this);
     createAreaEditor();
 }
@@ -341,10 +341,18 @@ void DiVeDuradi::followSettings(const ParameterChanges &changes)
         m_monitorView->setCamerasEnabled(enabled);
     }
     m_monitorView->setShowRegionsWhileMonitoring(params.realtimeRoiDisplay != 0);
+    showMachineType();
     m_monitorView->showRunStatus();
     const int screenOffSeconds = params.screenOffSeconds;
     if (screenOffSeconds > 0)
         m_screenOffTimer->start(screenOffSeconds * 1000);
+}
+
+void DiVeDuradi::showMachineType()
+{
+    m_monitorView->setIoNames(m_monitor.ioNames());
+    m_monitorView->mainMenu()->setCustomProcess(
+            m_monitor.parameters().detectionMode == Machine::CustomSequence, detectionCount);
 }
 
 void DiVeDuradi::openAreaEditor(int purpose)

@@ -81,6 +81,8 @@ private:
     void openSettings();
     // What a confirmed settings change means for the screens.
     void followSettings(const ParameterChanges &changes);
+    // The IO names and the manual-trigger row of the machine type.
+    void showMachineType();
 
     MouldMonitor &m_monitor;
     ScreenStack *m_screens = nullptr;

@@ -10,6 +10,7 @@
 #include "camera/replay/replayfolder.h"
 #include "cycle/cameracore.h"
 #include "cycle/controlport.h"
+#include "cycle/customprocess.h"
 #include "cycle/detectioncycle.h"
 #include "params/session.h"
 #include "records/cyclecounters.h"
@@ -46,6 +47,7 @@ bool applyOptions(SystemParameters &p, const QString &options)
             {"debounceTime", &SystemParameters::debounceTime},
             {"inputTimeout", &SystemParameters::inputTimeout},
             {"safetyDoorTriggersDetection", &SystemParameters::safetyDoorTriggersDetection},
+            {"secondDetectionEnabled", &SystemParameters::secondDetectionEnabled},
             {"detectionMode", &SystemParameters::detectionMode},
             {"stopClampWhenStopped", &SystemParameters::stopClampWhenStopped},
             {"motionCorrection", &SystemParameters::motionCorrection},
@@ -94,6 +96,35 @@ public:
 };
 
 const QStringList kTemplateFolders {"cammer11", "cammer12", "cammer13", "cammer14"};
+
+// Custom IO processes by name, each step as (trigger input, in order, output kind, outputs).
+// Kinds: 1 withholds the outputs of this and every later pending step at its start, 2 its own,
+// 3 its own on NG only.
+const QHash<QString, QString> kProcesses {
+        // Product on the mould opening, mould on the ejector back, insert check on input 4.
+        {"three", R"([[0, true, 1, [1]], [2, true, 2, [3]], [4, true, 1, [0]]])"},
+        {"free", R"([[0, true, 1, [1]], [4, false, 2, [3]], [2, true, 1, [0]]])"},
+        {"ngstep", R"([[0, true, 2, [1]], [2, true, 3, [3]], [4, true, 1, [0]]])"},
+        {"pair", R"([[0, true, 2, [3]], [0, true, 1, [0]]])"},
+        {"noclamp", R"([[0, true, 2, [1]], [2, true, 2, [3]]])"},
+};
+
+// The stored text of a process of kProcesses.
+QString processText(const QString &name)
+{
+    const QJsonArray steps = QJsonDocument::fromJson(kProcesses.value(name).toUtf8()).array();
+    QJsonArray infos;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QJsonArray step = steps.at(i).toArray();
+        infos << QJsonObject {{"detectIndex", i},
+                              {"trigSignal", step.at(0)},
+                              {"isInOrder", step.at(1)},
+                              {"outputType", step.at(2)},
+                              {"outputs", step.at(3)}};
+    }
+    const QJsonObject process {{"detectCount", steps.size()}, {"detectInfos", infos}};
+    return QString::fromUtf8(QJsonDocument(process).toJson());
+}
 
 // A replay camera whose frames can come out at half size, as from a camera whose resolution was
 // changed behind the monitor's back, or not at all yet, as from a camera still starting.
@@ -268,6 +299,7 @@ bool TestDetectionCycle::build(QString options)
     const QString open = take("open");
     const QString alarm = take("alarm");
     const bool twoCameras = take("cameras") == "2";
+    const QString process = take("process");
     options = words.join(' ');
     SystemParameters p = DemoScene::judgingParameters();
     p.ngImageRecords = 1;
@@ -277,6 +309,12 @@ bool TestDetectionCycle::build(QString options)
     m_parameters = p;
     cameraCount = twoCameras ? 2 : 1;
     detectionCount = p.detectionMode == 1 || p.detectionMode == 2 ? 4 : 2;
+    if (!process.isEmpty()) {
+        if (!setRow(CustomProcess::rowName(), processText(process)))
+            return false;
+        CustomProcess::instance().load(Database::open(QStringLiteral("PARAM.db")));
+        CustomProcess::instance().applyDetectionSettings(m_parameters);
+    }
 
     QString error;
     if (!m_board.open(&error)) {
@@ -342,6 +380,7 @@ bool TestDetectionCycle::build(QString options)
     }
     m_cycle = std::make_unique<DetectionCycle>(*m_port, m_parameters, cores);
     m_cycle->setQuestion(&m_question);
+    m_cycle->setCustomProcess(&CustomProcess::instance());
     connect(m_cycle.get(), &DetectionCycle::sigAlarmStopChanged, this,
             [this](int value) { m_alarmStops << value; });
     connect(m_cycle.get(), &DetectionCycle::sigDetectionJudged, this,
@@ -637,6 +676,32 @@ void TestDetectionCycle::drivesTheMachine_data()
             << "scene good; on 0; delaying 1; unplug; expect C+ A+; alarm 1; runs 1 0";
     // Input 4 (index 3) also opens the camera cover (output 5) while the product detection is
     // on; the next all-OK evaluation closes it.
+    // Custom processes: S is output 3, which the steps may drive like any other.
+    QTest::newRow("custom process: three steps in order release their outputs step by step")
+            << "detectionMode=3 process=three productDetectionEnabled=1 secondDetectionEnabled=1 "
+               "delay0=1 delay1=1 delay2=1"
+            << "scene good; on 0; expectset C+ E+ S+; expect E-; runs 0 1; on 2; expect S-; "
+               "runs 1 1; on 4; expect C-; runs 2 1; counted 1 0; alarm 0";
+    QTest::newRow("custom process: a free step runs when its input fires, out of order")
+            << "detectionMode=3 process=free productDetectionEnabled=1 secondDetectionEnabled=1 "
+               "delay0=1 delay1=1 delay2=1"
+            << "scene good; on 4; expect S+ S-; runs 1 1; on 0; expectset C+ E+; expect E-; "
+               "runs 0 1; on 2; expect C-; runs 2 1; counted 1 0";
+    QTest::newRow("custom process: NG in the second step withholds its outputs, alarm")
+            << "detectionMode=3 process=ngstep productDetectionEnabled=1 secondDetectionEnabled=1 "
+               "delay0=1 delay1=1 delay2=1"
+            << "scene good; on 0; expect E+ E-; scene stuck-part; on 2; expectset A+ S+; "
+               "alarm 1; runs 1 1; records alarm 1; on 4; quiet 3; runs 2 0";
+    QTest::newRow("custom process: steps armed together run at consecutive steps")
+            << "detectionMode=3 process=pair productDetectionEnabled=1 secondDetectionEnabled=1 "
+               "delay0=1 delay1=1"
+            << "scene good; on 0; expect S+ S-; expect C+ C-; runs 0 1; runs 1 1; counted 1 0";
+    QTest::newRow("custom process: a refused process starts nothing and never gives the clamp")
+            << "held detectionMode=3 process=noclamp productDetectionEnabled=1 "
+               "secondDetectionEnabled=1 delay0=1 delay1=1"
+            << "scene good; on 0; quiet 3; cycles 0; startstop; expect E-; state stopped; "
+               "startstop; state running; off 0; steps 2; on 0; quiet 3; cycles 0; manual 0; "
+               "runs 0 1; quiet 3";
     QTest::newRow("two-colour machine: the right mould's signal runs the right mould detection")
             << "detectionMode=1 detectionSubMode=2 productDetectionEnabled=1 delay0=1 delay1=1"
             << "scene good; on 0; expect C+ E+ E-; quiet 2; on 3; expect O5+; expectset C- O5-; "

@@ -52,6 +52,7 @@ void MonitorWindow::start()
     QVERIFY2(board.open(&error, 500), qPrintable(error));
     QVERIFY2(board.installIn(folder.path(), &error), qPrintable(error));
     QVERIFY(ParameterManager::instance().initialize() == ParameterStatus::Ready);
+    MouldMonitor::loadCustomProcess(ParameterManager::instance());
     // The operator never comes by himself: the tests open the door.
     machine = board.quickMachine();
     monitor = std::make_unique<MouldMonitor>(ParameterManager::instance(), questions);

@@ -443,9 +443,7 @@ void TestSettingsPages::systemFunctionShowsWhatItUses()
         auto *button = ioPage->findChild<QPushButton *>(QLatin1String(name));
         QVERIFY(button);
         QCOMPARE(button->isVisibleTo(ioPage), customButtonsShown);
-        // Their dialogs come later; until then the buttons say so and do nothing.
-        QVERIFY(!button->isEnabled());
-        QCOMPARE(button->toolTip(), QObject::tr("此功能稍后提供"));
+        QVERIFY(button->isEnabled());
     }
 }
 

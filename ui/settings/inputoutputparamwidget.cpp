@@ -1,14 +1,16 @@
 #include "ui/settings/inputoutputparamwidget.h"
 
 #include "base/messagecatalogue.h"
+#include "cycle/customprocess.h"
 #include "params/systemparameters.h"
+#include "ui/settings/customionamedialog.h"
+#include "ui/settings/iodialog.h"
 #include "ui/toolkit/colorbutton.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -164,24 +166,27 @@ InputOutputParamWidget::InputOutputParamWidget(MouldMonitor &monitor, SystemPara
             {::text(Msg::LeftMould), ::text(Msg::RightMould), ::text(Msg::AllMoulds)},
             &r.detectionSubMode);
     machine->addWidget(m_subMode);
-    // The custom process's dialogs are not part of this version yet.
-    const QString later = QObject::tr("此功能稍后提供");
-    for (const auto &[text, name] :
-         {std::pair {QObject::tr("IO设置"), QStringLiteral("pCButtonCustomDetect")},
-          std::pair {QObject::tr("IO名称"), QStringLiteral("pCButtonCustomIOName")}}) {
+    auto customButton = [this, machine](const QString &text, const QString &name) {
         auto *button = new ColorButton(text);
         button->setObjectName(name);
         button->setStyleSheet(button->styleSheet()
-                              + QStringLiteral("QPushButton{font-size: 24px;}"
-                                               "QPushButton:disabled{background-color: #5A6470;"
-                                               "color: #B0B0B0;}"));
+                              + QStringLiteral("QPushButton{font-size: 24px;}"));
         button->setFixedSize(160, RecordFields::kRowHeight);
-        button->setEnabled(false);
-        button->setToolTip(later);
-        button->setStatusTip(later);
         machine->addWidget(button);
         m_customButtons << button;
-    }
+        return button;
+    };
+    // These dialogs edit the process itself rather than the edit copy: each stores its change
+    // after its own question, whatever becomes of the settings.
+    connect(customButton(QObject::tr("IO设置"), QStringLiteral("pCButtonCustomDetect")),
+            &QPushButton::clicked, this, [this] {
+                (new IODialog(this->monitor(), CustomProcess::instance(), window()))->show();
+            });
+    connect(customButton(QObject::tr("IO名称"), QStringLiteral("pCButtonCustomIOName")),
+            &QPushButton::clicked, this, [this] {
+                (new CustomIONameDialog(this->monitor(), CustomProcess::instance(), window()))
+                        ->show();
+            });
     machine->addStretch();
     machine->addWidget(RecordFields::caption(QObject::tr("通讯端口"), 150));
     QStringList ports;

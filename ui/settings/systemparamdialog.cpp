@@ -145,7 +145,7 @@ void SystemParamDialog::save(const ParameterChanges &changes)
     const SystemParameters before = manager.live();
     manager.live() = edit;
     QString error;
-    if (!manager.saveSystemParameters(manager.live(), &error)) {
+    if (!m_monitor.saveSystemParameters(before, &error)) {
         // Nothing changed on disk, so nothing changes in the running system either.
         manager.live() = before;
         qWarning("The system parameters could not be saved: %s", qUtf8Printable(error));
