@@ -458,6 +458,13 @@ void TestCustomProcessDialogs::refusedStepsAreNotStored()
     QCOMPARE(storedText(), m_storedBefore);
     QVERIFY(process().detectInfos() == baselineInfos());
     QVERIFY(m_fixture.records.isEmpty());
+
+    // The engineer may leave without putting it right.
+    m_fixture.closeWarnings();
+    Finger::tap(dialog->cancelButton());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, kTimeoutMs);
+    QVERIFY(m_operator.questions.isEmpty());
+    QCOMPARE(storedText(), m_storedBefore);
 }
 
 void TestCustomProcessDialogs::rowsReportWhatChanged_data()

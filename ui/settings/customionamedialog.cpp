@@ -70,6 +70,7 @@ CustomIONameDialog::CustomIONameDialog(MouldMonitor &monitor, CustomProcess &pro
     layout->addLayout(top);
     top->addWidget(whiteLabel(QObject::tr("IO名称"), this));
     top->addStretch();
+    top->addWidget(cancelButton());
     top->addWidget(confirmButton());
 
     auto *grid = new QGridLayout;

@@ -37,6 +37,10 @@ CustomProcessDialog::CustomProcessDialog(MouldMonitor &monitor, CustomProcess &p
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setFixedSize(160, 60);
     connect(m_confirm, &QPushButton::clicked, this, &CustomProcessDialog::confirm);
+    m_cancel = new ColorButton(QObject::tr("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setFixedSize(160, 60);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CustomProcessDialog::fitAndCentre()

@@ -7,17 +7,19 @@ class ColorButton;
 class CustomProcess;
 class MouldMonitor;
 
-// What the custom process's dialogs share: the look, the confirm button, the refusals shown over
-// the dialog and the question that stores the edit. The dialog is application-modal and runs
-// without an event loop of its own (show() it); it deletes itself once it closes. Nothing reaches
-// the process before the operator's yes, and the process reaches "PARAM.db" only through the
-// monitor, which records the change.
+// What the custom process's dialogs share: the look, the confirm and cancel buttons, the refusals
+// shown over the dialog and the question that stores the edit. The dialog is application-modal and
+// runs without an event loop of its own (show() it); it deletes itself once it closes. Nothing
+// reaches the process before the operator's yes, and the process reaches "PARAM.db" only through
+// the monitor, which records the change.
 class CustomProcessDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     ColorButton *confirmButton() const { return m_confirm; }
+    // Leaves without storing anything, also while the edit is refused.
+    ColorButton *cancelButton() const { return m_cancel; }
 
 protected:
     CustomProcessDialog(MouldMonitor &monitor, CustomProcess &process, QWidget *parent);
@@ -39,4 +41,5 @@ private:
     MouldMonitor &m_monitor;
     CustomProcess &m_process;
     ColorButton *m_confirm = nullptr;
+    ColorButton *m_cancel = nullptr;
 };

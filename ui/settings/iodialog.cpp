@@ -49,6 +49,7 @@ IODialog::IODialog(MouldMonitor &monitor, CustomProcess &process, QWidget *paren
     m_reset->setObjectName(QStringLiteral("resetButton"));
     m_reset->setFixedSize(160, 60);
     top->addWidget(m_reset);
+    top->addWidget(cancelButton());
     top->addWidget(confirmButton());
 
     const QList<DetectInfo> &stored = process.detectInfos();
