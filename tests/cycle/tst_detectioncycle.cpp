@@ -107,6 +107,11 @@ const QHash<QString, QString> kProcesses {
         {"ngstep", R"([[0, true, 2, [1]], [2, true, 3, [3]], [4, true, 1, [0]]])"},
         {"pair", R"([[0, true, 2, [3]], [0, true, 1, [0]]])"},
         {"noclamp", R"([[0, true, 2, [1]], [2, true, 2, [3]]])"},
+        // Output 3 driven by each kind in turn; the clamp's step follows.
+        {"kind0", R"([[0, true, 0, [3]], [2, true, 1, [0]]])"},
+        {"kind1", R"([[0, true, 1, [3]], [2, true, 1, [0]]])"},
+        {"kind2", R"([[0, true, 2, [3]], [2, true, 1, [0]]])"},
+        {"kind3", R"([[0, true, 3, [3]], [2, true, 1, [0]]])"},
 };
 
 // The stored text of a process of kProcesses.
@@ -168,6 +173,8 @@ private slots:
     void cleanup();
     void drivesTheMachine_data();
     void drivesTheMachine();
+    void outputKindsAtTheBoard_data();
+    void outputKindsAtTheBoard();
     void questionsNeverHoldTheCycle_data();
     void questionsNeverHoldTheCycle();
     void operatorDecidesOnTheAlarm_data();
@@ -615,6 +622,46 @@ bool TestDetectionCycle::runScript(const QString &script)
         }
     }
     return true;
+}
+
+// What a custom process step of each output kind drives at the board when its check passes
+// and when it fails: S is the step's own output, C the clamp of the step after it.
+void TestDetectionCycle::outputKindsAtTheBoard_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("outputs");
+
+    QTest::newRow("no cut, OK") << 0 << "good"
+                                << "";
+    QTest::newRow("no cut, NG") << 0 << "stuck-part"
+                                << "A+";
+    QTest::newRow("cut all, OK") << 1 << "good"
+                                 << "C+ S+ S-";
+    QTest::newRow("cut all, NG") << 1 << "stuck-part"
+                                 << "C+ S+ A+";
+    QTest::newRow("cut self, OK") << 2 << "good"
+                                  << "S+ S-";
+    QTest::newRow("cut self, NG") << 2 << "stuck-part"
+                                  << "S+ A+";
+    QTest::newRow("cut on NG, OK") << 3 << "good"
+                                   << "";
+    QTest::newRow("cut on NG, NG") << 3 << "stuck-part"
+                                   << "S+ A+";
+}
+
+void TestDetectionCycle::outputKindsAtTheBoard()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, scene);
+    QFETCH(QString, outputs);
+    QVERIFY(build(QStringLiteral("detectionMode=3 process=kind%1 productDetectionEnabled=1 "
+                                 "secondDetectionEnabled=1 delay0=1 delay1=1")
+                          .arg(kind)));
+    const bool ok = scene == "good";
+    QVERIFY(runScript(QStringLiteral("scene %1; on 0; runs 0 1; %2 quiet 3; alarm %3")
+                              .arg(scene, outputs.isEmpty() ? "" : "expectset " + outputs + ";")
+                              .arg(ok ? 0 : 1)));
 }
 
 void TestDetectionCycle::drivesTheMachine_data()
