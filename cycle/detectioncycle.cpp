@@ -592,8 +592,15 @@ void DetectionCycle::cycleStart(int input)
 {
     const SystemParameters &p = m_p;
     const bool custom = isCustomProcess();
-    emit sigCycleStarted(input, Clock::now().toSecsSinceEpoch());
-    stampCycleTime();
+    // A custom process starts its steps one after another within one machine cycle: the
+    // cycle's time and its NG belong to the whole sequence, which ends when its last detection
+    // is counted.
+    if (!custom || !m_customCycleOpen) {
+        emit sigCycleStarted(input, Clock::now().toSecsSinceEpoch());
+        stampCycleTime();
+        m_ngThisCycle.fill(false);
+        m_customCycleOpen = custom;
+    }
     // This cycle's own checks come in the machine's order.
     m_ejectionUnseen = false;
     m_ejectionCheckTimer.stop();
@@ -623,7 +630,6 @@ void DetectionCycle::cycleStart(int input)
             m_images.expectResult(c, k);
         }
     }
-    m_ngThisCycle.fill(false);
 
     if (!p.okNgOutputPulses && !custom) {
         bool cutClamp = true;
@@ -1075,6 +1081,7 @@ void DetectionCycle::countResult(int d, bool ok, bool isClearNG)
     ++counters.totalCycles;
     if (anyNg)
         ++counters.totalNgCycles;
+    m_customCycleOpen = false;
     // Written with every counted cycle, NG ones included, so an alarm's count survives a
     // power cut while the machine stands.
     if (!counters.CountWrite())
@@ -1310,6 +1317,7 @@ void DetectionCycle::startDetect(bool clampWithheld, bool ejectorWithheld)
     m_runStatus = Normal;
     m_redetectPending = false;
     m_redetectLeft.fill(0);
+    m_customCycleOpen = false;
     ResetRun();
     m_cycleState = Running;
     emit sigRunStatusChanged();

@@ -287,6 +287,8 @@ private:
     bool m_noInputNoticeShown = false;
     bool m_cameraNoticeShown = false;
     std::array<bool, kCameraPositions> m_ngThisCycle {};
+    // A custom process's sequence has begun and its last detection is not counted yet.
+    bool m_customCycleOpen = false;
     std::array<bool, kOutputs> m_regionOutputFlags {};
     AlarmImageRecorder m_images;
     int m_externalTriggerMask = 0;

@@ -739,6 +739,13 @@ void TestDetectionCycle::drivesTheMachine_data()
                "delay0=1 delay1=1 delay2=1"
             << "scene good; on 0; expect E+ E-; scene stuck-part; on 2; expectset A+ S+; "
                "alarm 1; runs 1 1; records alarm 1; on 4; quiet 3; runs 2 0";
+    // The re-check of the step in alarm withholds the clamp until the clamp's own step passes.
+    QTest::newRow("custom process: an NG step makes its whole sequence an NG cycle")
+            << "detectionMode=3 process=ngstep productDetectionEnabled=1 secondDetectionEnabled=1 "
+               "delay0=1 delay1=1 delay2=1"
+            << "scene good; on 0; expect E+ E-; scene stuck-part; on 2; expectset A+ S+; "
+               "alarm 1; scene good; on 1; expectset C+ A- S-; alarm 0; off 1; on 4; expect C-; "
+               "runs 2 1; counted 1 1";
     QTest::newRow("custom process: steps armed together run at consecutive steps")
             << "detectionMode=3 process=pair productDetectionEnabled=1 secondDetectionEnabled=1 "
                "delay0=1 delay1=1"
