@@ -12,6 +12,10 @@
 #                             and of the camera page's simple display (settings-2-simple.png)
 #   --lang zh|en|tw|ja        switch the demo panel's language first (kept, as the panel's own
 #                             language switch keeps it)
+#   --custom-process          run detection mode 3 instead, in its own data folder demo-custom/:
+#                             the custom IO process of scripts/demo-custom-process/process.json
+#                             with a simulated robot (robot.txt there) between the second and
+#                             third check; the screenshots then go to demo-custom/
 # With a screenshot option the demo stops once its screenshots are taken.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -21,6 +25,7 @@ alarm_copy=""
 editor_copy=""
 settings_folder=""
 language=""
+custom=""
 monitor_options=()
 while (($#)); do
   case "$1" in
@@ -36,18 +41,38 @@ while (($#)); do
         *) echo "--lang takes zh, en, tw or ja" >&2; exit 2 ;;
       esac
       shift 2 ;;
+    --custom-process) custom=1; shift ;;
     *)
-      echo "usage: ./demo.sh [--lang zh|en|tw|ja] [--screenshot FILE] [--alarm-screenshot FILE]" \
+      echo "usage: ./demo.sh [--custom-process] [--lang zh|en|tw|ja] [--screenshot FILE]" \
+        "[--alarm-screenshot FILE]" \
         "[--area-editor | --editor-screenshot FILE | --settings-screenshots DIR]" >&2
       exit 2 ;;
   esac
 done
 
-scripts/setup.sh
-scripts/prepare-demo.sh "$root/demo"
-[ -n "$language" ] && "$root/build/tools/makedata/mm-makedata" --language "$language" "$root/demo"
+# Mode 3 keeps a data folder of its own: its templates, regions, counters and records stay apart
+# from the standard demo's, and neither run has to switch the other's mode back.
+data=$root/demo
+makedata_options=()
+mouldgen_options=()
+machine_options=()
+[ -n "$language" ] && makedata_options+=(--language "$language")
+if [ -n "$custom" ]; then
+  data=$root/demo-custom
+  process_folder=$root/scripts/demo-custom-process
+  makedata_options+=(--custom-process "$process_folder/process.json")
+  # The third check judges the empty mould after the robot's visit.
+  mouldgen_options+=(--empty-mould-detections 2)
+  machine_options+=(--script "$process_folder/robot.txt")
+fi
 
-cd "$root/demo"
+scripts/setup.sh
+scripts/prepare-demo.sh "$data" "${mouldgen_options[@]}"
+if ((${#makedata_options[@]})); then
+  "$root/build/tools/makedata/mm-makedata" "${makedata_options[@]}" "$data"
+fi
+
+cd "$data"
 # The simulated machine starts anew with a closed, empty mould: an alarm an earlier demo left
 # active belonged to that machine.
 rm -f alarm.txt
@@ -68,12 +93,12 @@ stop() {
 }
 trap stop EXIT
 
-# The simulated machine with its IO board; its log goes to demo/mouldsim.log. The part left in
-# the third cycle keeps the clamp permit withheld until the simulated operator opens the safety
-# door 8 s later and takes it out. The machine starts once the monitor polls its board.
+# The simulated machine with its IO board; its log goes to mouldsim.log in the data folder. The
+# part left in the third cycle keeps the clamp permit withheld until the simulated operator opens
+# the safety door 8 s later and takes it out. The machine starts once the monitor polls its board.
 "$root/build/tools/mouldsim/mouldsim" --link ./ttyIO --idle-levels 0010000000 \
   --scene-file ./replay/scene.txt --stuck-part-cycle 3 --operator-ms 8000 --wait-for-host \
-  > mouldsim.log 2>&1 &
+  "${machine_options[@]}" > mouldsim.log 2>&1 &
 machine_pid=$!
 for _ in $(seq 50); do [ -L ttyIO ] && break; sleep 0.1; done
 
@@ -101,7 +126,7 @@ wait_for_machine() {
     (($(grep -c -- "$text" mouldsim.log || true) >= count)) && return 0
     sleep 0.1
   done
-  echo "the machine did not get to \"$text\" ($count) in time; see demo/mouldsim.log" >&2
+  echo "the machine did not get to \"$text\" ($count) in time; see $data/mouldsim.log" >&2
   exit 1
 }
 
@@ -112,8 +137,8 @@ cyan_pixels() {
 }
 
 shoot() {
-  import -display "$DISPLAY" -window root "$root/demo/$1"
-  echo "Screenshot: $root/demo/$1"
+  import -display "$DISPLAY" -window root "$data/$1"
+  echo "Screenshot: $data/$1"
 }
 
 if [ -n "$settings_folder" ]; then
@@ -139,7 +164,7 @@ elif [ -n "$headless$editor_copy" ] && ((${#monitor_options[@]})); then
   wait_for_machine "mould closing" 1
   sleep 1
   shoot editor.png
-  [ -n "$editor_copy" ] && cp "$root/demo/editor.png" "$editor_copy" && exit 0
+  [ -n "$editor_copy" ] && cp "$data/editor.png" "$editor_copy" && exit 0
 elif [ -n "$headless$running_copy$alarm_copy" ]; then
   # Running: two cycles judged OK and the mould closing; the last result is still on show.
   wait_for_machine "mould closing" 2
@@ -158,8 +183,8 @@ elif [ -n "$headless$running_copy$alarm_copy" ]; then
   else
     rm alarm-other.png
   fi
-  [ -n "$running_copy" ] && cp "$root/demo/screenshot.png" "$running_copy"
-  [ -n "$alarm_copy" ] && cp "$root/demo/alarm.png" "$alarm_copy"
+  [ -n "$running_copy" ] && cp "$data/screenshot.png" "$running_copy"
+  [ -n "$alarm_copy" ] && cp "$data/alarm.png" "$alarm_copy"
   [ -n "$running_copy$alarm_copy" ] && exit 0
 fi
 [ -n "$headless" ] && echo "The monitor runs on display $DISPLAY; press Ctrl+C to stop it."

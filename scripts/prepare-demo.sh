@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Prepares a data folder for the monitor from the build: default databases, translation, the
 # installation settings of the demo and the folders it expects. Existing working data is kept,
-# so a demo can be run again.
+# so a demo can be run again. Options after the folder go to mouldgen when it writes the images.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-data=${1:?usage: prepare-demo.sh FOLDER}
+data=${1:?usage: prepare-demo.sh FOLDER [MOULDGEN OPTION...]}
+shift
 mkdir -p "$data"
 "$root/build/tools/makedata/mm-makedata" "$data"
 if [ -f "$root/build/Translator/tr_en.qm" ]; then
@@ -14,7 +15,7 @@ fi
 # Two replay cameras with generated mould images, their templates and regions; generated once, so that
 # templates re-learned in the demo are kept.
 if [ ! -d "$data/replay" ]; then
-  "$root/build/tools/mouldgen/mouldgen" --regions "$data"
+  "$root/build/tools/mouldgen/mouldgen" --regions "$@" "$data"
 fi
 # The help viewer's pages, as the build made them.
 for folder in help help-en; do

@@ -84,6 +84,10 @@ private slots:
     void judgesAShakingPress();
     void judgesWhatCannotBeAlignedAsItCame_data();
     void judgesWhatCannotBeAlignedAsItCame();
+    void furtherDetectionsJudgeTheEmptyMould_data();
+    void furtherDetectionsJudgeTheEmptyMould();
+    void refusesABadListOfFurtherDetections_data();
+    void refusesABadListOfFurtherDetections();
     void reportsImagesItCannotJudge();
     void refusesAFolderWithoutParameters();
 
@@ -95,6 +99,8 @@ private:
     QString shakingDemo();
 
     std::unique_ptr<QTemporaryDir> m_shakingDemo;
+    // mouldgen's demo with its regions, whose detection 2 judges the empty mould as well.
+    std::unique_ptr<QTemporaryDir> m_furtherCheckDemo;
 
     std::unique_ptr<DataFolder> m_folder;
     // mouldgen's demo with its own regions, by angle and motion correction on or off.
@@ -421,6 +427,71 @@ void TestMouldCheck::judgesAShakingPress()
         QVERIFY2(line.value("residual").toDouble() < 0.05, what.constData());
     }
     QVERIFY(faults >= 6);
+}
+
+void TestMouldCheck::furtherDetectionsJudgeTheEmptyMould_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<int>("detection");
+    QTest::addColumn<bool>("goodPasses");
+    QTest::newRow("further check, empty mould") << "empty" << 2 << true;
+    QTest::newRow("further check, product") << "product" << 2 << false;
+    QTest::newRow("mould cavity, empty mould") << "empty" << 1 << true;
+}
+
+// A further check of a custom process, after a robot's visit, judges the empty mould as the
+// mould-cavity check does: good frames pass, every fault is caught, and a mould still holding
+// its parts fails.
+void TestMouldCheck::furtherDetectionsJudgeTheEmptyMould()
+{
+    QFETCH(QString, scene);
+    QFETCH(int, detection);
+    QFETCH(bool, goodPasses);
+    if (!m_furtherCheckDemo) {
+        auto demo = std::make_unique<QTemporaryDir>();
+        QVERIFY(DefaultData::create(demo->path()));
+        QProcess mouldgen;
+        mouldgen.start(
+                QStringLiteral(MOULDGEN),
+                {"--cameras", "1", "--regions", "--empty-mould-detections", "2", demo->path()});
+        QVERIFY(mouldgen.waitForFinished(120000));
+        QCOMPARE(mouldgen.exitCode(), 0);
+        m_furtherCheckDemo = std::move(demo);
+    }
+    const QString folder = m_furtherCheckDemo->path();
+
+    const QStringList frames = framesOf(folder, scene);
+    const Run run =
+            mouldcheck(QStringList {"--detection", QString::number(detection), folder} + frames);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines.size(), frames.size());
+    for (const QJsonObject &line : run.lines) {
+        const QString image = line.value("image").toString();
+        QCOMPARE(line.value("regions").toArray().size(), 4);
+        QVERIFY2(line.value("resultOk").toBool() == (goodPasses && image.contains("/good/")),
+                 qPrintable(image));
+    }
+}
+
+void TestMouldCheck::refusesABadListOfFurtherDetections_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("the mould cavity itself") << "1";
+    QTest::newRow("past the last detection") << "8";
+    QTest::newRow("twice") << "2,2";
+    QTest::newRow("not a number") << "third";
+}
+
+void TestMouldCheck::refusesABadListOfFurtherDetections()
+{
+    QFETCH(QString, list);
+    QTemporaryDir folder;
+    QProcess mouldgen;
+    mouldgen.start(QStringLiteral(MOULDGEN), {"--empty-mould-detections", list, folder.path()});
+    QVERIFY(mouldgen.waitForFinished(120000));
+    QCOMPARE(mouldgen.exitCode(), 2);
+    QVERIFY(mouldgen.readAllStandardError().contains("--empty-mould-detections"));
+    QVERIFY(QDir(folder.path()).isEmpty());
 }
 
 void TestMouldCheck::judgesWhatCannotBeAlignedAsItCame_data()

@@ -48,12 +48,16 @@ bool writeRegions(const DemoSetOptions &options, const QString &path, QString *e
     parameters.defectAlgorithmEnabled = 1;
     parameters.filterSize = kFilterSize;
     parameters.alarmArea = kAlarmArea;
+    QList<int> detections;
+    for (const auto scene :
+         {MouldImageGenerator::Scene::Product, MouldImageGenerator::Scene::Empty})
+        detections += DemoSet::sceneDetections(options, scene);
     for (int camera = 0; camera < qMin(options.cameras, kCameraPositions); ++camera) {
         const QSize size = options.sizes[camera % options.sizes.size()];
         const MouldImageGenerator generator(size, options.seed, camera);
         CameraRegionSet regions(camera, VisibleCamera, &parameters);
         regions.loadRegions(size.width(), size.height(), database);
-        for (int detection : {0, 1}) {
+        for (int detection : qAsConst(detections)) {
             regions.deleteAllRegions(detection);
             for (const cv::Rect &box :
                  generator.cavityBoxes(int(kMarginUnits * generator.unit() + 0.5f))) {

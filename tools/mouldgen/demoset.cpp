@@ -70,6 +70,14 @@ QString DemoSet::serial(const DemoSetOptions &options, int camera)
     return options.serialPrefix + QStringLiteral("%1").arg(camera + 1, 2, 10, QLatin1Char('0'));
 }
 
+QList<int> DemoSet::sceneDetections(const DemoSetOptions &options, MouldImageGenerator::Scene scene)
+{
+    // Detection 0 judges the product, detection 1 the empty mould.
+    if (scene == MouldImageGenerator::Scene::Product)
+        return {0};
+    return QList<int> {1} + options.emptyMouldDetections;
+}
+
 bool DemoSet::write(const DemoSetOptions &options, QString *error)
 {
     using Scene = MouldImageGenerator::Scene;
@@ -99,15 +107,15 @@ bool DemoSet::write(const DemoSetOptions &options, QString *error)
             }
             if (camera >= kTemplateCameras)
                 continue;
-            // Detection 0 judges the product, detection 1 the empty mould.
-            const int detection = scene == Scene::Product ? 0 : 1;
             for (int slot = 0; slot < options.templates; ++slot) {
-                const QString path =
-                        folder.filePath(DataFolders::templateFile(camera, detection, slot));
                 const cv::Mat image =
                         generator.render(scene, QStringLiteral("good"), kTemplateFrameBase + slot);
-                if (!writeImage(path, image, error))
-                    return false;
+                for (int detection : sceneDetections(options, scene)) {
+                    const QString path =
+                            folder.filePath(DataFolders::templateFile(camera, detection, slot));
+                    if (!writeImage(path, image, error))
+                        return false;
+                }
             }
         }
     }

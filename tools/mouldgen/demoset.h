@@ -20,6 +20,10 @@ struct DemoSetOptions
     int faultFrames = 2;
     // Template slots per detection (product: detection 1, mould cavity: detection 2).
     int templates = 2;
+    // Detections (0-based, 2..7) that judge the empty mould besides the mould cavity, as the
+    // later steps of a custom IO process do: they get its templates, and DemoRegions its
+    // regions.
+    QList<int> emptyMouldDetections;
     QString serialPrefix = QStringLiteral("REPLAYCAM");
     MouldImageGenerator::Jitter jitter;
     // Also writes each camera's drawn poses to <folder>/replay/<serial>/poses.txt, one line per
@@ -31,6 +35,9 @@ namespace DemoSet {
 
 // Serial (folder name) of camera n, 0-based: the prefix and the number from 1 in two digits.
 QString serial(const DemoSetOptions &options, int camera);
+
+// The detections that judge scene: their templates show it.
+QList<int> sceneDetections(const DemoSetOptions &options, MouldImageGenerator::Scene scene);
 
 // Writes the whole set, each file through a temporary name. False with a message on the first
 // file that cannot be written.

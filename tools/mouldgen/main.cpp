@@ -3,6 +3,7 @@
 
 #include "demoregions.h"
 #include "demoset.h"
+#include "params/systemparameters.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -32,6 +33,19 @@ std::optional<QList<QSize>> sizes(const QString &text)
         if (!width || !height)
             return std::nullopt;
         result << QSize(*width, *height);
+    }
+    return result;
+}
+
+// A comma-separated list of distinct numbers, each low..high.
+std::optional<QList<int>> numbers(const QString &text, int low, int high)
+{
+    QList<int> result;
+    for (const QString &item : text.split(QLatin1Char(','))) {
+        const std::optional<int> value = count(item.trimmed(), low, high);
+        if (!value || result.contains(*value))
+            return std::nullopt;
+        result << *value;
     }
     return result;
 }
@@ -117,8 +131,17 @@ int main(int argc, char *argv[])
                            "LIGHT (0.1 = 10 %) and blurred by up to BLUR pixels, all drawn from "
                            "the seed; the drawn poses go to replay/<serial>/poses.txt."),
             QStringLiteral("SHIFT,ANGLE,LIGHT,BLUR"));
+    const QCommandLineOption emptyMouldOption(
+            QStringLiteral("empty-mould-detections"),
+            QStringLiteral("Further detections that judge the empty mould, as the later steps "
+                           "of a custom IO process do: a comma-separated list of detections "
+                           "2..7, numbered from 0 as in the region tables and the process (0 "
+                           "the product, 1 the mould cavity). They get the empty mould's "
+                           "templates and, with --regions, its defect regions."),
+            QStringLiteral("LIST"));
     parser.addOption(regionsOption);
     parser.addOption(jitterOption);
+    parser.addOption(emptyMouldOption);
     parser.addOptions({camerasOption, sizeOption, seedOption, goodOption, faultOption,
                        templatesOption, prefixOption});
     parser.process(application);
@@ -155,6 +178,14 @@ int main(int argc, char *argv[])
     options.faultFrames = *faults;
     options.templates = *templates;
     options.serialPrefix = prefix;
+    if (parser.isSet(emptyMouldOption)) {
+        const std::optional<QList<int>> detections =
+                numbers(parser.value(emptyMouldOption), 2, kDetections - 1);
+        if (!detections)
+            return fail(QStringLiteral("--empty-mould-detections takes distinct detections "
+                                       "2..7, separated by commas"));
+        options.emptyMouldDetections = *detections;
+    }
     if (parser.isSet(jitterOption)) {
         const std::optional<MouldImageGenerator::Jitter> jitter =
                 jitterRanges(parser.value(jitterOption));
