@@ -1,10 +1,13 @@
 #include "ui/iowidget_item.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
 
 constexpr int kNameHeight = 18;
+constexpr int kNamePointSize = 10;
+constexpr qreal kSmallestPointSize = 6;
 
 } // namespace
 
@@ -42,7 +45,11 @@ void IOWidget_Item::paintEvent(QPaintEvent *)
     painter.setBrush(m_active ? QColor(0x4C, 0xAF, 0x50) : QColor(0xF4, 0x43, 0x36));
     painter.drawEllipse(QRect((width() - kLampSize) / 2, 0, kLampSize, kLampSize));
     QFont font(QStringLiteral("SimHei"));
-    font.setPointSize(10);
+    font.setPointSize(kNamePointSize);
+    // A long name ("允许合模", "Output 10") is set smaller rather than run into its neighbours.
+    const int advance = QFontMetrics(font).horizontalAdvance(m_name);
+    if (advance > width())
+        font.setPointSizeF(qMax(kSmallestPointSize, kNamePointSize * width() / qreal(advance)));
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(QRect(0, kLampSize + 2, width(), kNameHeight),
