@@ -1,14 +1,13 @@
 #include "cycle/customprocess.h"
 
-#include "base/database.h"
 #include "base/globals.h"
 #include "cycle/ionames.h"
+#include "params/parametermanager.h"
 #include "params/systemparameters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -40,17 +39,21 @@ QStringList vocabulary(const char *const *texts, size_t count)
     return list;
 }
 
-// A stored whole number; a missing key keeps value. False when the key holds anything else.
-bool readInt(const QJsonObject &object, const QString &key, int *value)
+// A JSON number that is a whole number of a sensible size.
+bool wholeNumber(const QJsonValue &stored, int *value)
 {
-    const QJsonValue stored = object.value(key);
-    if (stored.isUndefined())
-        return true;
     const double number = stored.toDouble(0.5);
     if (!stored.isDouble() || number != std::floor(number) || std::abs(number) > 1e6)
         return false;
     *value = int(number);
     return true;
+}
+
+// A stored whole number; a missing key keeps value. False when the key holds anything else.
+bool readInt(const QJsonObject &object, const QString &key, int *value)
+{
+    const QJsonValue stored = object.value(key);
+    return stored.isUndefined() || wholeNumber(stored, value);
 }
 
 bool readIntList(const QJsonObject &object, const QString &key, QList<int> *values)
@@ -61,10 +64,10 @@ bool readIntList(const QJsonObject &object, const QString &key, QList<int> *valu
     if (!stored.isArray())
         return false;
     for (const QJsonValue &element : stored.toArray()) {
-        const double number = element.toDouble(0.5);
-        if (!element.isDouble() || number != std::floor(number) || std::abs(number) > 1e6)
+        int value = 0;
+        if (!wholeNumber(element, &value))
             return false;
-        values->append(int(number));
+        values->append(value);
     }
     return true;
 }
@@ -251,26 +254,16 @@ bool CustomProcess::load(QSqlDatabase database)
     const QString before = std::exchange(m_refusal, QString());
     take(Config {kMinDetections, defaultInfos(), {}, {}, {}});
     QString refusal;
-    QSqlQuery query(database);
-    if (Database::exec(query, QStringLiteral("select value from sysparam where name=?"),
-                       {rowName()})
-        && query.next()) {
-        const QByteArray text = query.value(0).toString().toUtf8();
-        query.finish();
-        Config config;
-        if (text.trimmed().isEmpty()) {
-            // The row was made and the defaults not yet written into it.
-            save(database);
-        } else if (parse(text, &config, &refusal)) {
-            take(config);
-        } else {
-            qCritical("The stored custom IO process is refused: %s", qUtf8Printable(refusal));
-        }
-    } else {
-        query.finish();
-        Database::exec(query, QStringLiteral("insert into sysparam (name, value) values (?, '')"),
-                       {rowName()});
+    const QByteArray text =
+            ParameterManager::readRow(database, rowName()).value_or(QString()).toUtf8();
+    Config config;
+    if (text.trimmed().isEmpty()) {
+        // A new row, or one made and never written: it gets the defaults.
         save(database);
+    } else if (parse(text, &config, &refusal)) {
+        take(config);
+    } else {
+        qCritical("The stored custom IO process is refused: %s", qUtf8Printable(refusal));
     }
     if (refusal.isEmpty())
         refusal = stepFault(m_detectCount, m_detectInfos);
@@ -316,14 +309,7 @@ bool CustomProcess::save(QSqlDatabase database, QString *error)
             *error = QObject::tr("存储的自定义IO流程无效，请先重新设定检测步骤");
         return false;
     }
-    QSqlQuery query(database);
-    if (!Database::exec(query, QStringLiteral("update sysparam set value=? where name=?"),
-                        {QString::fromUtf8(toJson()), rowName()}, error))
-        return false;
-    if (query.numRowsAffected() > 0)
-        return true;
-    return Database::exec(query, QStringLiteral("insert into sysparam (name, value) values (?, ?)"),
-                          {rowName(), QString::fromUtf8(toJson())}, error);
+    return ParameterManager::storeRow(database, rowName(), QString::fromUtf8(toJson()), error);
 }
 
 void CustomProcess::setRefusal(const QString &refusal)

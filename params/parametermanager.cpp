@@ -557,6 +557,22 @@ void ParameterManager::loadSerialBinding(SystemParameters &record)
     }
 }
 
+std::optional<QString> ParameterManager::readRow(QSqlDatabase database, const QString &key)
+{
+    QSqlQuery query(database);
+    QString value;
+    if (!selectValue(query, key, &value))
+        return std::nullopt;
+    return value;
+}
+
+bool ParameterManager::storeRow(QSqlDatabase database, const QString &key, const QString &value,
+                                QString *error)
+{
+    QSqlQuery query(database);
+    return storeValue(query, key, value, error);
+}
+
 QMap<QString, QString> ParameterManager::rowValues(const SystemParameters &record)
 {
     SystemParameters copy = record;

@@ -98,6 +98,11 @@ public:
     // transaction. A clear-text password is replaced by its stored form, in the record too.
     bool saveSystemParameters(SystemParameters &record, QString *error = nullptr,
                               const QMap<QString, QString> &otherRows = {});
+    // One row of table sysparam: its value, or nothing when the row is missing or cannot be
+    // read; storing updates the row or adds it when the database lacks it.
+    static std::optional<QString> readRow(QSqlDatabase database, const QString &key);
+    static bool storeRow(QSqlDatabase database, const QString &key, const QString &value,
+                         QString *error = nullptr);
     // The row values a save writes, by key.
     static QMap<QString, QString> rowValues(const SystemParameters &record);
     // Rewrites "sysadd.txt" with the live record's group number.

@@ -7,8 +7,9 @@
 #include <QtTest>
 #include <opencv2/core.hpp>
 
-bool AdapterChecks::framesStayWhole(CameraInterface &camera, int count, int timeoutMs)
+void AdapterChecks::checkFramesStayWhole(CameraInterface &camera, int count, int timeoutMs)
 {
+    QVERIFY(camera.startGrab());
     cv::Mat frame;
     int taken = 0;
     bool torn = false;
@@ -23,20 +24,26 @@ bool AdapterChecks::framesStayWhole(CameraInterface &camera, int count, int time
                 return torn || taken >= count;
             },
             timeoutMs);
-    return !torn && taken >= count;
+    QVERIFY(!torn);
+    QCOMPARE(taken, count);
+    camera.shutdown();
 }
 
-bool AdapterChecks::isWidenedColour(const cv::Mat &frame)
+void AdapterChecks::checkWidenedColour(CameraInterface &camera, int timeoutMs)
 {
-    if (frame.type() != CV_8UC4 || frame.empty())
-        return false;
+    QVERIFY(camera.startGrab());
+    cv::Mat frame;
+    QVERIFY(QTest::qWaitFor([&] { return camera.grabFrame(frame); }, timeoutMs));
+    QCOMPARE(frame.type(), CV_8UC4);
+    // The library's red, green, blue as blue, green, red, 0.
     for (const cv::Point at : {cv::Point(0, 0), cv::Point(frame.cols / 2, frame.rows / 3),
                                cv::Point(frame.cols - 1, frame.rows - 1)}) {
         const cv::Vec4b pixel = frame.at<cv::Vec4b>(at);
-        if (pixel[1] != uchar(pixel[2] + 1) || pixel[0] != uchar(pixel[2] + 2) || pixel[3] != 0)
-            return false;
+        QCOMPARE(pixel[1], uchar(pixel[2] + 1));
+        QCOMPARE(pixel[0], uchar(pixel[2] + 2));
+        QCOMPARE(pixel[3], uchar(0));
     }
-    return true;
+    camera.shutdown();
 }
 
 void AdapterChecks::checkLossAndReconnection(std::unique_ptr<CameraInterface> camera,

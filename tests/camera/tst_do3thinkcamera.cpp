@@ -172,13 +172,7 @@ void TestDo3thinkCamera::widensColourFrames()
     std::unique_ptr<Do3thinkCamera> camera = rig.camera(1, true);
     QVERIFY(camera->open());
     QVERIFY(rig.library->calls().contains("setTargetFormat 10"));
-    QVERIFY(camera->startGrab());
-    cv::Mat frame;
-    QVERIFY(QTest::qWaitFor([&] { return camera->grabFrame(frame); }, kTimeoutMs));
-    QCOMPARE(frame.type(), CV_8UC4);
-    // The library's red, green, blue as blue, green, red, 0.
-    QVERIFY(AdapterChecks::isWidenedColour(frame));
-    camera->shutdown();
+    AdapterChecks::checkWidenedColour(*camera, kTimeoutMs);
 }
 
 // The library writes frames on its own thread as fast as it can; every frame taken is whole.
@@ -187,9 +181,7 @@ void TestDo3thinkCamera::framesAreNeverTorn()
     Rig rig;
     std::unique_ptr<Do3thinkCamera> camera = rig.camera();
     QVERIFY(camera->open());
-    QVERIFY(camera->startGrab());
-    QVERIFY(AdapterChecks::framesStayWhole(*camera, 200, kTimeoutMs * 3));
-    camera->shutdown();
+    AdapterChecks::checkFramesStayWhole(*camera, 200, kTimeoutMs * 3);
 }
 
 // Any event of the library is the connection lost; the supervision opens the same device again

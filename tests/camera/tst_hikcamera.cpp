@@ -161,13 +161,7 @@ void TestHikCamera::widensColourFrames()
     camera->setColorMode(true);
     QVERIFY(camera->open());
     QVERIFY(camera->isColourCamera());
-    QVERIFY(camera->startGrab());
-    cv::Mat frame;
-    QVERIFY(QTest::qWaitFor([&] { return camera->grabFrame(frame); }, kTimeoutMs));
-    QCOMPARE(frame.type(), CV_8UC4);
-    // The library's red, green, blue as blue, green, red, 0.
-    QVERIFY(AdapterChecks::isWidenedColour(frame));
-    camera->shutdown();
+    AdapterChecks::checkWidenedColour(*camera, kTimeoutMs);
 }
 
 // The library writes frames on its own thread as fast as it can; every frame taken is whole.
@@ -176,9 +170,7 @@ void TestHikCamera::framesAreNeverTorn()
     Rig rig;
     std::unique_ptr<HikCamera> camera = rig.camera("HIKSERIAL000001");
     QVERIFY(camera->open());
-    QVERIFY(camera->startGrab());
-    QVERIFY(AdapterChecks::framesStayWhole(*camera, 200, kTimeoutMs * 3));
-    camera->shutdown();
+    AdapterChecks::checkFramesStayWhole(*camera, 200, kTimeoutMs * 3);
 }
 
 void TestHikCamera::dropsFramesThatDoNotFit_data()

@@ -195,13 +195,7 @@ void TestMindCamera::widensColourFrames()
     Rig rig;
     std::unique_ptr<MindCamera> camera = rig.camera(true, true);
     QVERIFY(camera->open());
-    QVERIFY(camera->startGrab());
-    cv::Mat frame;
-    QVERIFY(QTest::qWaitFor([&] { return camera->grabFrame(frame); }, kTimeoutMs));
-    QCOMPARE(frame.type(), CV_8UC4);
-    // The library's red, green, blue as blue, green, red, 0.
-    QVERIFY(AdapterChecks::isWidenedColour(frame));
-    camera->shutdown();
+    AdapterChecks::checkWidenedColour(*camera, kTimeoutMs);
 }
 
 // The library writes frames on its own thread as fast as it can; every frame taken is whole.
@@ -210,9 +204,7 @@ void TestMindCamera::framesAreNeverTorn()
     Rig rig;
     std::unique_ptr<MindCamera> camera = rig.camera();
     QVERIFY(camera->open());
-    QVERIFY(camera->startGrab());
-    QVERIFY(AdapterChecks::framesStayWhole(*camera, 200, kTimeoutMs * 3));
-    camera->shutdown();
+    AdapterChecks::checkFramesStayWhole(*camera, 200, kTimeoutMs * 3);
 }
 
 // The library reports the connection lost; the supervision finds the camera lost, reconnects it
