@@ -1,6 +1,7 @@
 #include "base/panelsettings.h"
 
 #include <QSettings>
+#include <QtDebug>
 
 QString PanelSettings::filePath()
 {
@@ -35,11 +36,19 @@ QString PanelSettings::backlightControlFile()
             .toString();
 }
 
+int PanelSettings::positiveNumber(const QString &key, int defaultValue)
+{
+    const QString stored = value(key, defaultValue).toString();
+    bool ok = false;
+    const int number = stored.trimmed().toInt(&ok);
+    if (ok && number > 0)
+        return number;
+    qWarning("%s: \"%s\" in %s is not a positive number; %d is used", qUtf8Printable(key),
+             qUtf8Printable(stored), qUtf8Printable(filePath()), defaultValue);
+    return defaultValue;
+}
+
 int PanelSettings::logFolderLimitMegabytes()
 {
-    constexpr int kDefaultMegabytes = 300;
-    bool ok = false;
-    const int megabytes =
-            value(QStringLiteral("logFolderLimitMB"), kDefaultMegabytes).toString().toInt(&ok);
-    return ok && megabytes > 0 ? megabytes : kDefaultMegabytes;
+    return positiveNumber(QStringLiteral("logFolderLimitMB"), 300);
 }

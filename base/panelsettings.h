@@ -12,6 +12,9 @@ class PanelSettings
 public:
     static QString filePath();
     static QVariant value(const QString &key, const QVariant &defaultValue);
+    // A setting that must be a positive whole number; anything else gives the default, with a
+    // log line naming the key, so that a typing error cannot turn a limit into 0.
+    static int positiveNumber(const QString &key, int defaultValue);
 
     // Off unless the installed panel turns it on: only then are reboot, mount, the backlight
     // and the other host commands really carried out.

@@ -12,6 +12,7 @@ ControlPort::ControlPort(const IoPortSettings &portSettings, const IoEncoding &e
 {
     connect(m_thread, &IOThread::sigIOChange, this, &ControlPort::sigInputChange);
     connect(m_thread, &IOThread::sigBoardResponding, this, &ControlPort::sigBoardResponding);
+    connect(m_thread, &IOThread::sigJudgeStalled, this, &ControlPort::sigJudgeStalled);
     connect(m_thread, &IOThread::sigPortOpenFailed, this,
             [this] { emit sigPortError(text(Msg::IoInitializationFailed)); });
     // The permits a previous run gave are not this run's to give: the first frames the board
@@ -52,7 +53,7 @@ bool ControlPort::takeInputEdge(int n)
 {
     if (n < 0 || n >= kEdgeInputs)
         return false;
-    m_inputCopy = m_encoding.substitutedInputs(m_thread->inputWord());
+    m_inputCopy = m_encoding.substitutedInputs(m_thread->inputWord(&m_seenEdges));
     const bool active = isInputActive(n);
     const bool rising = active && !m_previousInputLevel[size_t(n)];
     if (m_encoding.safetyDoorClearsAlarm())
@@ -83,7 +84,7 @@ bool ControlPort::inputsReported() const
 
 void ControlPort::takeInputLevels()
 {
-    m_inputCopy = m_encoding.substitutedInputs(m_thread->inputWord());
+    m_inputCopy = m_encoding.substitutedInputs(m_thread->inputWord(&m_seenEdges));
     for (int n = 0; n < kEdgeInputs; ++n)
         m_previousInputLevel[size_t(n)] = isInputActive(n);
     m_previousDoorLevel = isInputActive(kSafetyDoorInput);
@@ -106,11 +107,22 @@ void ControlPort::setOutput(int index, bool active)
 
 void ControlPort::commitOutputs()
 {
-    m_thread->setCommittedOutputs(m_pendingOutputs);
+    m_thread->setCommittedOutputs(m_pendingOutputs, m_seenEdges, m_handledStalls, m_edgesDone);
+    m_edgesDone = false;
     if (m_pendingOutputs == m_lastSignalledOutputs)
         return;
     m_lastSignalledOutputs = m_pendingOutputs;
     emit sigIOChange();
+}
+
+void ControlPort::setGuardRules(const PermitGuard::Rules &rules)
+{
+    m_thread->setGuardRules(rules);
+}
+
+quint64 ControlPort::stallCount() const
+{
+    return m_thread->stallCount();
 }
 
 void ControlPort::resetOutputs()

@@ -2,6 +2,7 @@
 
 #include "cycle/ioencoding.h"
 #include "cycle/ioportsettings.h"
+#include "cycle/permitguard.h"
 
 #include <QObject>
 #include <array>
@@ -64,6 +65,16 @@ public:
 
     quint32 pendingOutputs() const { return m_pendingOutputs; }
 
+    // What the IO thread withholds by itself (see PermitGuard); the cycle sets them from its
+    // machine type and state.
+    void setGuardRules(const PermitGuard::Rules &rules);
+    // The next commit tells the guard that the edges taken so far ask for nothing: detection is
+    // stopped, or an edge did not last through its confirmation.
+    void edgesAskNothing() { m_edgesDone = true; }
+    // Stalls of the judging side the IO thread has seen, and the ones the cycle has handled.
+    quint64 stallCount() const;
+    void stallHandled(quint64 count) { m_handledStalls = count; }
+
     // Set when the safety door opened on a standard machine; a new cycle clears it, and the
     // alarm-clearing actions of the area editor read it.
     bool doorOpened() const { return m_doorOpened; }
@@ -78,6 +89,8 @@ signals:
     void sigPortError(const QString &message);
     // The board answers again, or has fallen silent.
     void sigBoardResponding(bool responding);
+    // The IO thread withheld the permits because the judging side stood still (queued).
+    void sigJudgeStalled(int stalledMs);
 
 private:
     void handleSafetyDoor();
@@ -89,6 +102,10 @@ private:
     quint32 m_pendingOutputs = 0xFFFFFFFF;
     quint32 m_lastSignalledOutputs = 0;
     quint16 m_inputCopy = 0;
+    // The guard's edge count that went with m_inputCopy.
+    quint64 m_seenEdges = 0;
+    quint64 m_handledStalls = 0;
+    bool m_edgesDone = false;
     std::array<bool, kEdgeInputs> m_previousInputLevel {};
     bool m_previousDoorLevel = false;
     bool m_doorOpened = false;

@@ -376,11 +376,93 @@ QList<OutputAction> CustomProcess::actions(const DetectInfo &step, bool withheld
     return list;
 }
 
+QList<DetectInfo> CustomProcess::stepsInUse() const
+{
+    QList<DetectInfo> steps;
+    for (const DetectInfo &info : m_detectInfos.mid(0, m_detectCount)) {
+        if (!m_nouseProcessIndex.contains(info.detectIndex))
+            steps << info;
+    }
+    return steps;
+}
+
+void CustomProcess::resumeAt(int detectIndex)
+{
+    if (!usable())
+        return;
+    m_activeDetections.clear();
+    const QList<DetectInfo> steps = stepsInUse();
+    for (int i = 0; i < steps.size(); ++i) {
+        if (steps.at(i).detectIndex != detectIndex)
+            continue;
+        m_activeDetections << steps.at(i);
+        m_orderQueue.clear();
+        for (const DetectInfo &later : steps.mid(i + 1)) {
+            if (later.isInOrder)
+                m_orderQueue << later;
+        }
+        return;
+    }
+}
+
+quint16 CustomProcess::permitOutputs() const
+{
+    quint16 outputs = 0;
+    for (const DetectInfo &info : stepsInUse()) {
+        if (info.outputType == OutputType::NoCut)
+            continue;
+        for (int output : info.outputs) {
+            if (output >= 0 && output < kSignals && output != kAlarmOutput)
+                outputs |= quint16(1u << output);
+        }
+    }
+    return outputs;
+}
+
+bool CustomProcess::startWithholdsClamp(int input) const
+{
+    if (!usable())
+        return false;
+    // What trigger(input) would arm now, on copies of the queues.
+    QList<DetectInfo> active = m_activeDetections;
+    QList<DetectInfo> queue = m_orderQueue;
+    if (!active.isEmpty()) {
+        if (input != active.first().trigSignal)
+            return false;
+    } else {
+        while (!queue.isEmpty() && queue.first().trigSignal == input)
+            active << queue.takeFirst();
+        if (active.isEmpty()) {
+            for (const DetectInfo &info : m_detectInfos.mid(0, m_detectCount)) {
+                if (info.trigSignal == input && !info.isInOrder)
+                    active << info;
+            }
+        }
+    }
+    return startActions(active, queue).contains(OutputAction {kClampOutput, true});
+}
+
+int CustomProcess::clampDetection() const
+{
+    int detection = -1;
+    for (const DetectInfo &info : stepsInUse()) {
+        if (info.outputType != OutputType::NoCut && info.outputs.contains(kClampOutput))
+            detection = info.detectIndex;
+    }
+    return detection;
+}
+
 QList<OutputAction> CustomProcess::startOutputs() const
 {
-    if (m_activeDetections.isEmpty())
+    return startActions(m_activeDetections, m_orderQueue);
+}
+
+QList<OutputAction> CustomProcess::startActions(const QList<DetectInfo> &active,
+                                                const QList<DetectInfo> &queue) const
+{
+    if (active.isEmpty())
         return {};
-    const DetectInfo &step = m_activeDetections.first();
+    const DetectInfo &step = active.first();
     if (step.outputType == OutputType::CutSelf)
         return actions(step, true);
     if (step.outputType != OutputType::CutAll)
@@ -388,7 +470,7 @@ QList<OutputAction> CustomProcess::startOutputs() const
     // The permits of every step still to come are withheld too: a later step must not find its
     // permit given before it has judged.
     QList<OutputAction> list;
-    for (const QList<DetectInfo> *pending : {&m_activeDetections, &m_orderQueue}) {
+    for (const QList<DetectInfo> *pending : {&active, &queue}) {
         for (const DetectInfo &info : *pending) {
             if (info.detectIndex >= step.detectIndex)
                 list << actions(info, true);

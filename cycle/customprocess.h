@@ -126,6 +126,19 @@ public:
     int requestedTrigger() const { return m_requestedTrigger; }
     void setRequestedTrigger(int input) { m_requestedTrigger = input; }
 
+    // After a restart that brought back an alarm of detection detectIndex: that step is armed
+    // again, with the in-order steps after it queued, so that its re-check carries the
+    // sequence on to the clamp instead of waiting for a first step the machine has passed.
+    void resumeAt(int detectIndex);
+
+    // Outputs 0..9 (bit o) that some step in use withholds or releases: the permits the
+    // process guards. A start withholds them until a verdict of this run releases them.
+    quint16 permitOutputs() const;
+    // Whether the start of what input would arm now withholds the clamp permit.
+    bool startWithholdsClamp(int input) const;
+    // The detection of the last step in use that releases the clamp permit on OK, or -1.
+    int clampDetection() const;
+
     QList<OutputAction> startOutputs() const;
     QList<OutputAction> directOutputs(const DetectInfo &step) const;
     QList<OutputAction> okOutputs(const DetectInfo &step) const;
@@ -168,6 +181,11 @@ private:
     void take(const Config &config);
     void setRefusal(const QString &refusal);
     QList<OutputAction> actions(const DetectInfo &step, bool withheld) const;
+    // What a start withholds with these steps armed and queued.
+    QList<OutputAction> startActions(const QList<DetectInfo> &active,
+                                     const QList<DetectInfo> &queue) const;
+    // The configured steps the process runs, in their order.
+    QList<DetectInfo> stepsInUse() const;
 
     int m_detectCount = kMinDetections;
     QList<DetectInfo> m_detectInfos;

@@ -89,6 +89,8 @@ DetectionCycle::DetectionCycle(ControlPort &port, const SystemParameters &parame
         else if (m_runTimer.isActive() && !m_cameraNoticeShown)
             m_runTimer.start(1);
     });
+    // Queued from the IO thread, so it arrives as soon as this thread is back in its loop.
+    connect(&m_port, &ControlPort::sigJudgeStalled, this, &DetectionCycle::handleStall);
     for (CameraCore *core : qAsConst(m_cameras))
         connect(core, &CameraCore::sigDetectionJudged, this, &DetectionCycle::sigDetectionJudged);
 }
@@ -214,6 +216,8 @@ void DetectionCycle::restoreAlarm(const StoredAlarm &alarm)
             ngCameras << c;
         }
     }
+    if (isCustomProcess() && m_customProcess)
+        m_customProcess->resumeAt(alarm.detection);
     setOutput(AlarmOutput, true);
     commit();
     enterAlarm(pairIndex(alarm.detection), ngCameras,
@@ -298,7 +302,88 @@ void DetectionCycle::commit()
     // not starting or stopping detection, not a re-learn.
     if (isCustomProcess() && !(m_customProcess && m_customProcess->usable()))
         m_port.setOutput(Clamp, true);
+    const PermitGuard::Rules rules = guardRules();
+    if (!m_guardRulesSet || rules != m_guardRules) {
+        m_port.setGuardRules(rules);
+        m_guardRules = rules;
+        m_guardRulesSet = true;
+    }
+    // A stopped detection gives the permits by the operator's decision, whatever the machine
+    // does.
+    if (m_cycleState == Stopped)
+        m_port.edgesAskNothing();
     m_port.commitOutputs();
+}
+
+PermitGuard::Rules DetectionCycle::guardRules() const
+{
+    PermitGuard::Rules rules;
+    rules.encoding = m_port.encoding();
+    // OK and NG pulses are no permits, and a stopped detection leaves the machine to itself.
+    if (m_p.okNgOutputPulses || m_cycleState == Stopped)
+        return rules;
+    for (int n = 0; n < PermitGuard::kEdgeInputs; ++n) {
+        if (cycleStartWithholdsClamp(n))
+            rules.edgeHolds[size_t(n)] = 1u << Clamp;
+    }
+    rules.stallHolds = guardedPermits();
+    return rules;
+}
+
+quint16 DetectionCycle::guardedPermits() const
+{
+    if (isCustomProcess())
+        return (1u << Clamp) | (m_customProcess ? m_customProcess->permitOutputs() : 0);
+    quint16 permits = 1u << Clamp;
+    if (!m_p.noEjectorControlInProduct && !m_p.ejectorPulseOnProductNg)
+        permits |= 1u << Ejector;
+    return permits;
+}
+
+void DetectionCycle::withholdPermits(quint16 outputs)
+{
+    for (int o = 0; o < kOutputs; ++o) {
+        if (outputs & 1u << o)
+            m_port.setOutput(o, true);
+    }
+}
+
+bool DetectionCycle::cycleStartWithholdsClamp(int input) const
+{
+    const SystemParameters &p = m_p;
+    if (p.okNgOutputPulses)
+        return false;
+    if (isCustomProcess())
+        return m_customProcess && m_customProcess->startWithholdsClamp(input);
+    if (!startsCycle(input))
+        return false;
+    // With separate signals the product's start (mould open) leaves the clamp to the ejector's
+    // back end, which starts the mould-cavity check.
+    const bool cutClamp =
+            !(p.detectionMode == Standard && p.separateDetectionSignals) || input == EjectorBack;
+    return p.preCutClamp == 0 && !p.cutClampOnMouldAlarm && cutClamp;
+}
+
+void DetectionCycle::handleStall()
+{
+    if (m_inStep)
+        return;
+    const quint64 stalls = m_port.stallCount();
+    if (stalls == m_handledStalls)
+        return;
+    m_handledStalls = stalls;
+    // While this thread stood still the IO thread held the permits, and every input edge it saw
+    // is waiting for this thread's next step; from here on the word of this run's verdicts goes
+    // to the board again. One notice and one record line until the next cycle start: a panel
+    // that stalls again and again says so once.
+    if (!m_stallNoticeShown) {
+        m_stallNotice = QObject::tr("检测程序停顿，合模和顶针许可曾被撤回");
+        m_stallNoticeShown = true;
+        OperationRecord::instance().InsertRecord(m_stallNotice);
+        emit sigNotice(m_stallNotice, true);
+    }
+    m_port.stallHandled(stalls);
+    commit();
 }
 
 void DetectionCycle::applyOutputs(const QList<OutputAction> &actions)
@@ -325,6 +410,7 @@ void DetectionCycle::endStep()
 
 void DetectionCycle::Run()
 {
+    handleStall();
     m_inStep = true;
     m_outputsChangedInStep = false;
     const SystemParameters &p = m_p;
@@ -351,7 +437,7 @@ void DetectionCycle::Run()
             m_inputTimers[size_t(n)].start(p.debounceTime * 100);
     }
 
-    bool allConnected = true;
+    QList<int> lost;
     int newFrames = 0;
     for (int c = 0; c < m_cameras.size(); ++c) {
         if (m_cameras[c]->grabFrame()) {
@@ -359,16 +445,18 @@ void DetectionCycle::Run()
             if (p.externalTrigger && m_runStatus != Alarm)
                 m_externalTriggerMask |= 1 << c;
         }
-        allConnected = allConnected && m_cameras[c]->isConnected();
+        if (!m_cameras[c]->isConnected())
+            lost << c;
     }
 
-    if (!allConnected) {
+    if (!lost.isEmpty()) {
         m_stepCount = 0;
         setOutput(Clamp, true);
         commit();
         if (!m_cameraNoticeShown) {
             m_cameraNoticeShown = true;
             emit sigNotice(text(Msg::CameraUnavailable), true);
+            cameraLost(lost);
         }
         m_noInputTimer.stop();
         m_inStep = false;
@@ -392,6 +480,36 @@ void DetectionCycle::Run()
             normalStep();
     }
     endStep();
+}
+
+void DetectionCycle::cameraLost(const QList<int> &lost)
+{
+    // With the mould closed and nothing under way, the next cycle waits for the camera with the
+    // clamp withheld. With the mould open, what the lost camera watches cannot be judged: its
+    // detection is NG now, rather than when its delay runs out on a frame from before the loss
+    // or once the mould has closed.
+    if (m_cycleState != Running || m_runStatus == Alarm || m_p.okNgOutputPulses
+        || m_startup != Startup::Done || !(mouldOpen() || anyDelayRunning()))
+        return;
+    int j = m_currentDetection;
+    for (int k = 0; k < kDetections; ++k) {
+        if (m_delayTimers[size_t(k)].isActive()) {
+            j = isTwoSided() ? storedIndex(k) : k;
+            break;
+        }
+    }
+    m_currentDetection = j;
+    for (int c : lost) {
+        m_cameras[c]->markNg();
+        m_cameras[c]->detectionPassed[size_t(j)] = false;
+    }
+    // Kept before the alarm output is set: from here on a restart must find the alarm again.
+    StoredAlarm {m_currentDetection, m_sideSelector, lost}.save();
+    setOutput(Clamp, true);
+    setOutput(AlarmOutput, true);
+    commit();
+    enterAlarm(pairIndex(j), lost,
+               text(Msg::CameraUnavailable).simplified() + QLatin1Char(' ') + cameraListLine(lost));
 }
 
 void DetectionCycle::alarmStep()
@@ -605,6 +723,10 @@ void DetectionCycle::cycleStart(int input)
     m_ejectionUnseen = false;
     m_ejectionCheckTimer.stop();
 
+    if (m_stallNoticeShown) {
+        m_stallNoticeShown = false;
+        emit sigNotice(m_stallNotice, false);
+    }
     if (m_noInputNoticeShown) {
         m_noInputNoticeShown = false;
         emit sigNotice(text(Msg::NoInputSignal), false);
@@ -632,13 +754,9 @@ void DetectionCycle::cycleStart(int input)
     }
 
     if (!p.okNgOutputPulses && !custom) {
-        bool cutClamp = true;
-        bool cutEjector = true;
-        if (p.detectionMode == Standard && p.separateDetectionSignals) {
-            cutClamp = input == EjectorBack;
-            cutEjector = input == MouldOpen;
-        }
-        if (p.preCutClamp == 0 && !p.cutClampOnMouldAlarm && cutClamp)
+        const bool cutEjector =
+                !(p.detectionMode == Standard && p.separateDetectionSignals) || input == MouldOpen;
+        if (cycleStartWithholdsClamp(input))
             setOutput(Clamp, true);
         if (m_pendingCameras[0] != 0) {
             if (p.ejectorPulseOnProductNg || p.cutEjectorOnProductAlarm) {
@@ -1269,6 +1387,12 @@ void DetectionCycle::TimerCheckInput(int input)
 {
     m_inputTimers[size_t(input)].stop();
     m_inputTriggered[size_t(input)] = m_port.isInputActive(input);
+    // An edge that did not last is no mould opening: the permit the IO thread withheld on it
+    // goes back to what the last verdict gave.
+    if (!m_inputTriggered[size_t(input)]) {
+        m_port.edgesAskNothing();
+        commit();
+    }
 }
 
 void DetectionCycle::TimerShow()
@@ -1311,8 +1435,13 @@ void DetectionCycle::startDetect(bool clampWithheld, bool ejectorWithheld)
         setOutput(Ejector, true);
     // A permit that must stay withheld goes out in the same word as the reset, so the board
     // never sees it released in between.
-    if (clampWithheld)
+    if (clampWithheld) {
         setOutput(Clamp, true);
+        // Every output a step of the custom process releases on its OK (a robot's or a core
+        // puller's permit too) waits for a verdict of this run.
+        if (isCustomProcess() && m_customProcess)
+            withholdPermits(m_customProcess->permitOutputs());
+    }
     commit();
     m_runStatus = Normal;
     m_redetectPending = false;

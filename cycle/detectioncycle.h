@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cycle/permitguard.h"
 #include "detect/detectionreport.h"
 #include "params/systemparameters.h"
 #include "records/alarmimagerecorder.h"
@@ -179,6 +180,15 @@ private:
     enum class ClearMethod { Redetected, DontDetect, AddedTemplate };
 
     void endStep();
+    // The IO thread withheld the permits while this thread stood still: says so, and hands the
+    // board this run's word again.
+    void handleStall();
+    // What the IO thread is to withhold by itself in the present machine type and state.
+    PermitGuard::Rules guardRules() const;
+    // The permits a verdict must earn (bit per output).
+    quint16 guardedPermits() const;
+    void withholdPermits(quint16 outputs);
+    bool cycleStartWithholdsClamp(int input) const;
     // StartDetect, the permits asked for withheld in the same commit.
     void startDetect(bool clampWithheld, bool ejectorWithheld = false);
     // The steps between start() and the first verdict: the board's first report, a frame from
@@ -216,6 +226,8 @@ private:
     void commit();
     // Sets the outputs a custom process step asks for; the caller commits.
     void applyOutputs(const QList<OutputAction> &actions);
+    // Cameras lost while the mould is open make the detection under way NG at once.
+    void cameraLost(const QList<int> &lost);
     void alarmStep();
     // On a turntable the station whose signal is on is the one in front of the cameras.
     void followTurntableStation();
@@ -310,6 +322,11 @@ private:
     bool m_ejectionUnseen = false;
     int m_ejectionCheckDetection = 1;
     QElapsedTimer m_startupWait;
+    PermitGuard::Rules m_guardRules;
+    bool m_guardRulesSet = false;
+    quint64 m_handledStalls = 0;
+    bool m_stallNoticeShown = false;
+    QString m_stallNotice;
 
     QTimer m_runTimer;
     std::array<QTimer, kDetections> m_delayTimers;

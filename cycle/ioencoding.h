@@ -40,4 +40,12 @@ struct IoEncoding
     // Index of the output the spare output repeats, or -1.
     int mirroredOutput() const;
     bool safetyDoorClearsAlarm() const { return detectionMode != 1 && detectionMode != 2; }
+
+    bool operator==(const IoEncoding &other) const
+    {
+        return outputInitialState == other.outputInitialState
+                && output4UsedAs == other.output4UsedAs && input4UsedAs == other.input4UsedAs
+                && detectionMode == other.detectionMode;
+    }
+    bool operator!=(const IoEncoding &other) const { return !(*this == other); }
 };

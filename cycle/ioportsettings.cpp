@@ -12,5 +12,7 @@ IoPortSettings IoPortSettings::fromPanel(int ioPort)
     IoPortSettings settings;
     settings.devicePath =
             PanelSettings::value(QStringLiteral("ioDevice"), defaultDevicePath(ioPort)).toString();
+    settings.judgeStallLimitMs = PanelSettings::positiveNumber(QStringLiteral("judgeStallLimitMs"),
+                                                               settings.judgeStallLimitMs);
     return settings;
 }

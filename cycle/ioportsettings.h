@@ -13,6 +13,10 @@ struct IoPortSettings
     // The exchange pauses while the GUI thread has not stepped for longer than this, so a hung
     // monitor stops answering the machine instead of holding stale permits.
     int watchdogTimeoutMs = 10000;
+    // The IO thread withholds the guarded permits when the judging side has not stepped for
+    // longer than this while one is given; "panel.ini" key "judgeStallLimitMs". Well under one
+    // machine cycle, and above the longest judging of one detection.
+    int judgeStallLimitMs = 1000;
     // While paused, the stamp is checked (and the pause logged) this often.
     int watchdogRetryMs = 1000;
     // A port that could not be opened, or failed, is tried again this often.

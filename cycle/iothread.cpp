@@ -61,10 +61,30 @@ void IOThread::refreshWatchdog()
     m_watchdogStamp = monotonicMs();
 }
 
-void IOThread::setCommittedOutputs(quint32 word)
+void IOThread::setCommittedOutputs(quint32 word, quint64 seenEdges, quint64 handledStalls,
+                                   bool edgesDone)
 {
     QMutexLocker locker(&ioStateMutex());
     m_committedOutputs = word;
+    m_guard.committed(word, seenEdges, handledStalls, edgesDone);
+}
+
+quint32 IOThread::outgoingOutputs() const
+{
+    QMutexLocker locker(&ioStateMutex());
+    return m_guard.outgoing(m_committedOutputs);
+}
+
+void IOThread::setGuardRules(const PermitGuard::Rules &rules)
+{
+    QMutexLocker locker(&ioStateMutex());
+    m_guard.setRules(rules);
+}
+
+quint64 IOThread::stallCount() const
+{
+    QMutexLocker locker(&ioStateMutex());
+    return m_guard.stallCount();
 }
 
 quint32 IOThread::committedOutputs() const
@@ -73,15 +93,37 @@ quint32 IOThread::committedOutputs() const
     return m_committedOutputs;
 }
 
-quint16 IOThread::inputWord() const
+quint16 IOThread::inputWord(quint64 *edgeCount) const
 {
     QMutexLocker locker(&ioStateMutex());
+    if (edgeCount)
+        *edgeCount = m_guard.edgeCount();
     return m_inputWord;
 }
 
 bool IOThread::watchdogExpired() const
 {
     return monotonicMs() - m_watchdogStamp > m_settings.watchdogTimeoutMs;
+}
+
+void IOThread::guardAgainstStall()
+{
+    const qint64 stalledMs = monotonicMs() - m_watchdogStamp;
+    bool withheld = false;
+    {
+        QMutexLocker locker(&ioStateMutex());
+        if (stalledMs <= m_settings.judgeStallLimitMs) {
+            m_guard.judgeStepped();
+            return;
+        }
+        withheld = m_guard.judgeStalled(m_committedOutputs);
+    }
+    if (!withheld)
+        return;
+    qWarning("IO board: the judging side has not stepped for %lld ms; permits withheld until a "
+             "new verdict",
+             stalledMs);
+    emit sigJudgeStalled(int(stalledMs));
 }
 
 bool IOThread::pause(int ms)
@@ -148,10 +190,11 @@ void IOThread::exchangeWith(QSerialPort &port)
             deadline = SteadyClock::now();
             continue;
         }
+        guardAgainstStall();
         // Whatever arrived since the last wait decides whether the outputs go out now.
         if (!receive(port, exchange, 0))
             return;
-        if (!send(port, exchange.nextFrames(committedOutputs())))
+        if (!send(port, exchange.nextFrames(outgoingOutputs())))
             return;
 
         // The loop keeps a fixed pace: a late loop does not shift the ones after it, and a loop
@@ -220,6 +263,7 @@ void IOThread::storeInputWord(quint16 word)
         QMutexLocker locker(&ioStateMutex());
         changed = word != m_inputWord;
         m_inputWord = word;
+        m_guard.inputReported(word, m_committedOutputs);
     }
     m_inputsReported = true;
     if (changed)

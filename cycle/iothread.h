@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cycle/ioportsettings.h"
+#include "cycle/permitguard.h"
 
 #include <QMutex>
 #include <QThread>
@@ -17,7 +18,8 @@ class QSerialPort;
 //
 // A port that cannot be opened or fails is tried again; while the GUI thread has not stepped
 // for longer than the watchdog time the board gets no frames, and a board that stops answering
-// is reported.
+// is reported. The permit guard withholds permits on its own, in this thread, when the machine
+// moves on or the judging side stands still (see PermitGuard).
 class IOThread : public QThread
 {
     Q_OBJECT
@@ -34,10 +36,16 @@ public:
     // Any thread: the GUI thread is alive. Every cycle step calls it.
     void refreshWatchdog();
 
-    // The words shared with the GUI thread.
-    void setCommittedOutputs(quint32 word);
+    // The words shared with the GUI thread. See PermitGuard::committed() for the counts.
+    void setCommittedOutputs(quint32 word, quint64 seenEdges = 0, quint64 handledStalls = 0,
+                             bool edgesDone = false);
     quint32 committedOutputs() const;
-    quint16 inputWord() const;
+    // The word the board is to drive: the committed one with the guard's holds.
+    quint32 outgoingOutputs() const;
+    // The input word; edgeCount, when given, receives the guard's edge count that goes with it.
+    quint16 inputWord(quint64 *edgeCount = nullptr) const;
+    void setGuardRules(const PermitGuard::Rules &rules);
+    quint64 stallCount() const;
     // The board has reported its inputs since the thread started.
     bool inputsReported() const { return m_inputsReported; }
 
@@ -49,6 +57,8 @@ signals:
     void sigPortOpenFailed();
     // The board answers again, or has sent no valid frame for the silence time.
     void sigBoardResponding(bool responding);
+    // The judging side had not stepped for stalledMs and the guard withheld the permits.
+    void sigJudgeStalled(int stalledMs);
 
 protected:
     void run() override;
@@ -64,6 +74,8 @@ private:
     void storeInputWord(quint16 word);
     void setBoardState(BoardState state);
     bool watchdogExpired() const;
+    // Holds the permits when the judging side has stood still for too long while one is given.
+    void guardAgainstStall();
     // Sleeps up to ms, waking early for a stop request; false once a stop is requested.
     bool pause(int ms);
 
@@ -78,6 +90,7 @@ private:
     // Shared with the GUI thread under ioStateMutex.
     quint32 m_committedOutputs = 0xFFFFFFFF;
     quint16 m_inputWord = 0;
+    PermitGuard m_guard;
 
     // This thread's own.
     BoardState m_boardState = BoardState::Unknown;

@@ -707,10 +707,11 @@ void TestDetectionCycle::drivesTheMachine_data()
             << "delay1=20"
             << "scene good; on 0; delaying 1; steps 2; off 0; steps 2; on 0; steps 2; "
                "expect C+ C-; quiet 5; cycles 1";
+    // The IO link withholds the clamp on the edge itself while the cycle confirms it.
     QTest::newRow("a debounced edge that drops is ignored")
             << "debounceTime=5 delay1=1"
-            << "scene good; on 0; confirming 0 1; off 0; confirming 0 0; quiet 3; cycles 0; "
-               "on 0; expect C+ C-; cycles 1";
+            << "scene good; on 0; confirming 0 1; expect C+; off 0; confirming 0 0; expect C-; "
+               "quiet 3; cycles 0; on 0; expect C+ C-; cycles 1";
     QTest::newRow("the manual trigger is not counted")
             << "delay1=1"
             << "scene good; manual 1; runs 1 1; quiet 2; counted 0 0; countfile 0";

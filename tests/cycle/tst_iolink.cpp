@@ -4,6 +4,8 @@
 #include "cycle/controlport.h"
 
 #include <QtTest>
+#include <algorithm>
+#include <chrono>
 
 // The link between ControlPort and a simulated board over a real pseudo-terminal: what the
 // board reports reaches the cycle, what the cycle commits reaches the board, and the link
@@ -17,6 +19,8 @@ private slots:
     void inputsSurviveANoisyLine();
     void detectsASilentBoard();
     void watchdogPausesAndResumesTheExchange();
+    void guardHoldsWhileTheGuiThreadStandsStill_data();
+    void guardHoldsWhileTheGuiThreadStandsStill();
     void reportsAPortThatCannotBeOpened();
     void reopensWhenTheBoardComesBack();
     void stopReleasesThePort();
@@ -142,6 +146,120 @@ void TestIoLink::watchdogPausesAndResumesTheExchange()
     port.refreshWatchdog();
     QTRY_VERIFY_WITH_TIMEOUT(fixture.board().linkAlive(), kTimeoutMs);
     QVERIFY(fixture.board().framesReceived() > framesWhilePaused);
+}
+
+void TestIoLink::guardHoldsWhileTheGuiThreadStandsStill_data()
+{
+    QTest::addColumn<bool>("mouldOpens");
+    QTest::addColumn<int>("stallLimitMs");
+    // Bit o: output o withheld (its level is the inverse of its idle level 1).
+    QTest::addColumn<quint16>("heldOutputs");
+
+    // The machine opens the mould while the GUI thread stands still: the clamp at once.
+    QTest::newRow("mould opens") << true << 60000 << quint16(0x1);
+    // Nothing happens, but nothing could be judged either: both permits after the limit.
+    QTest::newRow("judging stalls") << false << 300 << quint16(0x3);
+}
+
+void TestIoLink::guardHoldsWhileTheGuiThreadStandsStill()
+{
+    QFETCH(bool, mouldOpens);
+    QFETCH(int, stallLimitMs);
+    QFETCH(quint16, heldOutputs);
+
+    BoardFixture fixture;
+    QVERIFY(openBoard(fixture));
+    // The board runs on a thread of its own, so that it goes on while this one stands still.
+    QThread boardThread;
+    BoardSimulator &board = fixture.board();
+    board.moveToThread(&boardThread);
+    boardThread.start();
+    auto stopBoard = qScopeGuard([&] {
+        QMetaObject::invokeMethod(
+                &board, [&board] { board.moveToThread(QCoreApplication::instance()->thread()); },
+                Qt::BlockingQueuedConnection);
+        boardThread.quit();
+        boardThread.wait();
+    });
+    QMutex framesMutex;
+    QList<QPair<qint64, quint16>> outputFrames;
+    connect(
+            &board, &BoardSimulator::hostFrame, &board,
+            [&](quint8 command, quint16 value, qint64 steadyNs) {
+                QMutexLocker locker(&framesMutex);
+                if (command == IoProtocol::SetOutputs)
+                    outputFrames.append({steadyNs, value});
+            },
+            Qt::DirectConnection);
+    const auto lastFrame = [&] {
+        QMutexLocker locker(&framesMutex);
+        return outputFrames.isEmpty() ? quint16(0) : outputFrames.last().second;
+    };
+
+    IoPortSettings settings = fixture.portSettings();
+    settings.judgeStallLimitMs = stallLimitMs;
+    ControlPort port(settings, IoEncoding());
+    PermitGuard::Rules rules;
+    rules.edgeHolds[0] = 1u << IoEncoding::kClampOutput;
+    rules.stallHolds = 1u << IoEncoding::kClampOutput | 1u << IoEncoding::kEjectorOutput;
+    port.setGuardRules(rules);
+    QSignalSpy stalls(&port, &ControlPort::sigJudgeStalled);
+    QTimer steps;
+    connect(&steps, &QTimer::timeout, &port, &ControlPort::refreshWatchdog);
+    steps.start(20);
+    port.start();
+    QTRY_VERIFY_WITH_TIMEOUT(port.inputsReported(), kTimeoutMs);
+    port.takeInputLevels();
+
+    // A verdict gave both permits.
+    port.setOutput(IoEncoding::kClampOutput, false);
+    port.setOutput(IoEncoding::kEjectorOutput, false);
+    port.commitOutputs();
+    QTRY_COMPARE_WITH_TIMEOUT(lastFrame(), quint16(0xFFFF), kTimeoutMs);
+
+    if (mouldOpens)
+        QMetaObject::invokeMethod(&board, [&board] { board.setInput(0, true); });
+    if (!mouldOpens)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("has not stepped")));
+    const auto steadyNs = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count());
+    };
+    const qint64 stillSince = steadyNs();
+    // The fault itself: this thread, the one that judges, stands still.
+    QThread::msleep(1500);
+    const qint64 backAt = steadyNs();
+    {
+        // The board drove the withheld permits while this thread still stood.
+        QMutexLocker locker(&framesMutex);
+        const bool heldWhileStill = std::any_of(outputFrames.cbegin(), outputFrames.cend(),
+                                                [&](const QPair<qint64, quint16> &f) {
+                                                    return f.first > stillSince && f.first < backAt
+                                                            && (~f.second & 0x3) == heldOutputs;
+                                                });
+        QVERIFY2(heldWhileStill, "the permits were not withheld while the GUI thread stood still");
+    }
+    QCOMPARE(~lastFrame() & 0x3, int(heldOutputs));
+
+    if (mouldOpens) {
+        // The cycle takes the edge; a word it made before that releases nothing.
+        port.commitOutputs();
+        QTest::qWait(100);
+        QCOMPARE(~lastFrame() & 0x3, int(heldOutputs));
+        QVERIFY(port.takeInputEdge(0));
+        // It withholds the clamp itself at the cycle's start, then its verdict gives it.
+        port.setOutput(IoEncoding::kClampOutput, true);
+        port.commitOutputs();
+        port.setOutput(IoEncoding::kClampOutput, false);
+        port.commitOutputs();
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(stalls.count(), 1, kTimeoutMs);
+        QVERIFY(stalls.at(0).at(0).toInt() >= stallLimitMs);
+        port.stallHandled(port.stallCount());
+        port.commitOutputs();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(lastFrame(), quint16(0xFFFF), kTimeoutMs);
 }
 
 void TestIoLink::reportsAPortThatCannotBeOpened()
