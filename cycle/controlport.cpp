@@ -97,7 +97,17 @@ bool ControlPort::isInputActive(int n) const
 
 bool ControlPort::outputLevel(int n) const
 {
-    return n >= 0 && n < IoEncoding::kOutputs && (m_pendingOutputs & 1u << n);
+    return n >= 0 && n < IoEncoding::kOutputs && (effectiveOutputs() & 1u << n);
+}
+
+quint32 ControlPort::effectiveOutputs() const
+{
+    quint32 word = m_pendingOutputs;
+    for (int o = 0; o < IoEncoding::kOutputs; ++o) {
+        if (m_heldOutputs & 1u << o)
+            word = m_encoding.withOutput(word, o, true);
+    }
+    return word;
 }
 
 void ControlPort::setOutput(int index, bool active)
@@ -107,11 +117,12 @@ void ControlPort::setOutput(int index, bool active)
 
 void ControlPort::commitOutputs()
 {
-    m_thread->setCommittedOutputs(m_pendingOutputs, m_seenEdges, m_handledStalls, m_edgesDone);
+    const quint32 word = effectiveOutputs();
+    m_thread->setCommittedOutputs(word, m_seenEdges, m_handledStalls, m_edgesDone);
     m_edgesDone = false;
-    if (m_pendingOutputs == m_lastSignalledOutputs)
+    if (word == m_lastSignalledOutputs)
         return;
-    m_lastSignalledOutputs = m_pendingOutputs;
+    m_lastSignalledOutputs = word;
     emit sigIOChange();
 }
 

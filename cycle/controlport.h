@@ -64,6 +64,13 @@ public:
     void resetOutputs();
 
     quint32 pendingOutputs() const { return m_pendingOutputs; }
+    // The word the next commit hands over: the built one with the held outputs withheld.
+    quint32 effectiveOutputs() const;
+
+    // Outputs withheld whatever the word being built says, for as long as a cause lasts (a
+    // detection that checks nothing): the built word is kept, so that the verdict it holds
+    // applies again once the cause is gone. Takes effect with the next commit.
+    void setHeldOutputs(quint16 outputs) { m_heldOutputs = outputs; }
 
     // What the IO thread withholds by itself (see PermitGuard); the cycle sets them from its
     // machine type and state.
@@ -101,6 +108,7 @@ private:
     // Every bit but the ten outputs stays 1.
     quint32 m_pendingOutputs = 0xFFFFFFFF;
     quint32 m_lastSignalledOutputs = 0;
+    quint16 m_heldOutputs = 0;
     quint16 m_inputCopy = 0;
     // The guard's edge count that went with m_inputCopy.
     quint64 m_seenEdges = 0;

@@ -238,6 +238,25 @@ QList<int> DetectionCycle::uncheckedDetections(int camera) const
     return unchecked;
 }
 
+void DetectionCycle::setUncheckedDecisions(const UncheckedDecisions &decisions)
+{
+    m_uncheckedDecisions = decisions;
+    commit();
+    emit sigRunStatusChanged();
+}
+
+int DetectionCycle::undecidedCameras() const
+{
+    int mask = 0;
+    for (int c = 0; c < m_cameras.size() && c < kCameraPositions; ++c) {
+        for (int k : uncheckedDetections(c)) {
+            if (!(m_uncheckedDecisions[size_t(c)] & 1u << k))
+                mask |= 1 << c;
+        }
+    }
+    return mask;
+}
+
 int DetectionCycle::uncheckedCameras() const
 {
     int mask = 0;
@@ -302,6 +321,9 @@ void DetectionCycle::commit()
     // not starting or stopping detection, not a re-learn.
     if (isCustomProcess() && !(m_customProcess && m_customProcess->usable()))
         m_port.setOutput(Clamp, true);
+    // A detection without regions passes whatever its camera sees: the clamp waits until it has
+    // regions or an operator has decided, on record, to run it unchecked.
+    m_port.setHeldOutputs(!m_p.okNgOutputPulses && undecidedCameras() != 0 ? 1u << Clamp : 0);
     const PermitGuard::Rules rules = guardRules();
     if (!m_guardRulesSet || rules != m_guardRules) {
         m_port.setGuardRules(rules);
@@ -1721,10 +1743,18 @@ QString DetectionCycle::detectionName(int j) const
 
 QString DetectionCycle::uncheckedText(int camera) const
 {
-    QStringList unchecked;
-    for (int k : uncheckedDetections(camera))
-        unchecked << detectionName(k);
-    if (unchecked.isEmpty())
-        return QString();
-    return QObject::tr("%1检测没有区域，不检查任何东西").arg(unchecked.join(QLatin1Char('/')));
+    QStringList undecided;
+    QStringList decided;
+    for (int k : uncheckedDetections(camera)) {
+        const bool runs = m_uncheckedDecisions[size_t(camera)] & 1u << k;
+        (runs ? decided : undecided) << detectionName(k);
+    }
+    QStringList lines;
+    if (!undecided.isEmpty())
+        lines << QObject::tr("%1检测没有区域，不检查任何东西：合模许可已撤回，点此处理")
+                         .arg(undecided.join(QLatin1Char('/')));
+    if (!decided.isEmpty())
+        lines << QObject::tr("%1检测没有区域，按操作员的决定不检查")
+                         .arg(decided.join(QLatin1Char('/')));
+    return lines.join(QLatin1Char('\n'));
 }

@@ -96,6 +96,14 @@ public:
     QList<int> uncheckedDetections(int camera) const;
     // What the camera's panel says about them; empty when every enabled detection has regions.
     QString uncheckedText(int camera) const;
+    // The operator's recorded decisions to run detections without regions unchecked: bit j of
+    // entry c for detection j of camera c. Until an unchecked detection is decided or has
+    // regions again the clamp permit stays withheld.
+    using UncheckedDecisions = std::array<quint8, kCameraPositions>;
+    void setUncheckedDecisions(const UncheckedDecisions &decisions);
+    const UncheckedDecisions &uncheckedDecisions() const { return m_uncheckedDecisions; }
+    // Bit c: camera c has an unchecked detection nobody decided on.
+    int undecidedCameras() const;
     // The name of detection j on the screens of the machine type.
     QString detectionName(int j) const;
     // An accepted edge of input n waits for its confirmation (debounce).
@@ -324,6 +332,7 @@ private:
     QElapsedTimer m_startupWait;
     PermitGuard::Rules m_guardRules;
     bool m_guardRulesSet = false;
+    UncheckedDecisions m_uncheckedDecisions {};
     quint64 m_handledStalls = 0;
     bool m_stallNoticeShown = false;
     QString m_stallNotice;

@@ -15,6 +15,7 @@
 #include "cycle/ionames.h"
 #include "cycle/machinesignals.h"
 #include "detect/regionchangelog.h"
+#include "monitor/uncheckedrun.h"
 #include "params/parameterchanges.h"
 #include "params/parametermanager.h"
 #include "params/session.h"
@@ -156,6 +157,42 @@ void MouldMonitor::createCycle()
     m_cycle->setQuestion(&m_questions);
     m_cycle->setSession(m_session);
     m_cycle->setCustomProcess(&CustomProcess::instance());
+    m_cycle->setUncheckedDecisions(UncheckedRun::load(m_manager.parameterDatabase()));
+    pruneUncheckedDecisions();
+}
+
+void MouldMonitor::pruneUncheckedDecisions()
+{
+    const DetectionCycle::UncheckedDecisions needed =
+            UncheckedRun::stillNeeded(*m_cycle, m_cycle->uncheckedDecisions());
+    if (needed == m_cycle->uncheckedDecisions())
+        return;
+    QString error;
+    if (!UncheckedRun::store(m_manager.parameterDatabase(), needed, &error))
+        qWarning("The decisions to run unchecked cannot be stored: %s", qUtf8Printable(error));
+    m_cycle->setUncheckedDecisions(needed);
+}
+
+bool MouldMonitor::runUnchecked(int camera, QString *error)
+{
+    const QList<int> unchecked = m_cycle->uncheckedDetections(camera);
+    if (unchecked.isEmpty())
+        return true;
+    DetectionCycle::UncheckedDecisions decisions = m_cycle->uncheckedDecisions();
+    QStringList names;
+    for (int k : unchecked) {
+        decisions[size_t(camera)] |= quint8(1u << k);
+        names << m_cycle->detectionName(k);
+    }
+    if (!UncheckedRun::store(m_manager.parameterDatabase(), decisions, error))
+        return false;
+    m_manager.keepGoodCopy();
+    m_cycle->setUncheckedDecisions(decisions);
+    record().InsertRecord(QObject::tr("%1号相机的%2检测没有区域：操作员决定不检查，给合模许可")
+                                  .arg(camera + 1)
+                                  .arg(names.join(QLatin1Char('/'))));
+    publishUncheckedDetections();
+    return true;
 }
 
 void MouldMonitor::connectCycle()
@@ -223,6 +260,7 @@ bool MouldMonitor::storeEditedRegions(QString *error)
         for (const QString &line : qAsConst(log))
             record().InsertRecord(line);
     }
+    pruneUncheckedDecisions();
     // The plant's regions are what a damaged database must be restored with.
     m_manager.keepGoodCopy();
     publishUncheckedDetections();
@@ -352,6 +390,8 @@ void MouldMonitor::publishUncheckedDetections()
     if (unchecked)
         qWarning("Detections without regions check nothing: cameras 0x%x", unchecked);
     // Also after the area editor stored regions: the notice goes once the regions are back.
-    emit sigNotice(QObject::tr("参数文件损坏，已恢复出厂默认参数：没有检测区域，模具不受保护。"),
-                   defaults);
+    emit sigNotice(
+            QObject::tr(
+                    "参数文件损坏，已恢复出厂默认参数：没有检测区域，合模许可撤回，直到设置区域。"),
+            defaults);
 }

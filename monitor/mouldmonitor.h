@@ -65,6 +65,11 @@ public:
     // Puts every camera's stored regions back in place of its edits.
     void restoreRegions();
 
+    // The operator has decided, behind the login rule, that the camera's detections without
+    // regions run unchecked: stored with the parameters and recorded. False, with error, when
+    // it could not be stored; nothing changes then.
+    bool runUnchecked(int camera, QString *error = nullptr);
+
     // Start-up: reads the custom IO process from the parameter database and, in mode 3, gives
     // the live record its detection count and enables.
     static void loadCustomProcess(ParameterManager &parameters);
@@ -106,6 +111,8 @@ private:
     void loadCounters();
     // Says in register 3 and in a notice what checks nothing.
     void publishUncheckedDetections();
+    // Drops the decisions on detections that have regions again.
+    void pruneUncheckedDecisions();
     void publishCheck();
     // Mode 3 with a refused custom process: a notice until a usable process is set.
     void publishProcessRefusal();

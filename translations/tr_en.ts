@@ -1770,14 +1770,6 @@ Choose again?</translation>
         <translation>The program restarted with the alarm active: </translation>
     </message>
     <message>
-        <source>%1检测没有区域，不检查任何东西</source>
-        <translation>%1: no region, this detection checks nothing</translation>
-    </message>
-    <message>
-        <source>参数文件损坏，已恢复出厂默认参数：没有检测区域，模具不受保护。</source>
-        <translation>The parameter file was damaged and the factory defaults were restored: there are no detection regions, the mould is not protected.</translation>
-    </message>
-    <message>
         <source>将恢复最近一次保存的参数。</source>
         <translation>The parameters as last saved will be restored.</translation>
     </message>
@@ -2020,6 +2012,32 @@ Choose again?</translation>
     <message>
         <source>自定义IO流程无效：%1。不检测，合模保持切断，请在“IO设置”中重新设定。</source>
         <translation>The custom IO process is not valid: %1. Nothing is detected and the clamp permit stays withheld; set the process again under “IO settings”.</translation>
+    </message>
+    <message>
+        <source>检测程序停顿，合模和顶针许可曾被撤回</source>
+        <translation>The monitor stood still: the clamp and ejector permits were withheld meanwhile</translation>
+    </message>
+    <message>
+        <source>%1检测没有区域，不检查任何东西：合模许可已撤回，点此处理</source>
+        <translation>%1: no region, this detection checks nothing: clamp permit withheld, tap here</translation>
+    </message>
+    <message>
+        <source>%1检测没有区域，按操作员的决定不检查</source>
+        <translation>%1: no region, not checked by the operator's decision</translation>
+    </message>
+    <message>
+        <source>%1号相机的%2检测没有区域：操作员决定不检查，给合模许可</source>
+        <translation>Camera %1, %2: no region; the operator decided to run it unchecked and give the clamp permit</translation>
+    </message>
+    <message>
+        <source>参数文件损坏，已恢复出厂默认参数：没有检测区域，合模许可撤回，直到设置区域。</source>
+        <translation>The parameter file was damaged and the factory defaults were restored: there are no detection regions; the clamp permit is withheld until regions are set.</translation>
+    </message>
+    <message>
+        <source>%1号相机的%2检测没有区域，不检查任何东西。
+不检查就给合模许可吗？也可以在区域设置中画出区域。</source>
+        <translation>Camera %1, %2: no region, this detection checks nothing.
+Give the clamp permit without checking it? Regions can also be drawn in the area settings.</translation>
     </message>
 </context>
 </TS>

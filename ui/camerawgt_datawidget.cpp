@@ -8,6 +8,7 @@
 #include "ui/toolkit/toolkitlook.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -46,6 +47,7 @@ CameraWgt_DataWidget::CameraWgt_DataWidget(int camera, int cameraCount, QWidget 
                                             "SimHei; font-size: 20px; padding: 4px;"));
     m_warning->setWordWrap(true);
     m_warning->hide();
+    m_warning->installEventFilter(this);
     layout->addWidget(m_warning);
     m_body->setSpacing(1);
     m_body->addWidget(m_view, 1);
@@ -89,6 +91,13 @@ void CameraWgt_DataWidget::setWarning(const QString &text)
     if (m_warning->text() != text)
         m_warning->setText(text);
     m_warning->setVisible(!text.isEmpty());
+}
+
+bool CameraWgt_DataWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_warning && event->type() == QEvent::MouseButtonRelease)
+        emit sigWarningTapped(m_camera);
+    return QWidget::eventFilter(watched, event);
 }
 
 void CameraWgt_DataWidget::setDisplayMode(int mode)

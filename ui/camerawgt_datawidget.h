@@ -48,9 +48,12 @@ public slots:
 
 signals:
     void sigChangeCameraLayout(int index);
+    // The operator tapped the standing warning.
+    void sigWarningTapped(int camera);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeHideButton();

@@ -1,6 +1,7 @@
 #include "ui/diveduradi.h"
 
 #include "base/globals.h"
+#include "base/operatorquestion.h"
 #include "base/panel.h"
 #include "camera/cameraregistry.h"
 #include "cycle/cameracore.h"
@@ -190,11 +191,37 @@ void DiVeDuradi::connectMenu()
     connect(menu, &Main_MenuBtnWidget::sigManualTrig, &cycle, &DetectionCycle::SlotManualTrig);
     connect(menu, &Main_MenuBtnWidget::sigAdjustArea, this, &DiVeDuradi::SlotAdjustArea);
     connect(menu, &Main_MenuBtnWidget::sigSystemPara, this, &DiVeDuradi::SlotSystemPara);
+    connect(m_monitorView, &MonitorView::sigUncheckedTapped, this, &DiVeDuradi::decideUncheckedRun);
     // The statistics and chart screens join the stack later, each with its menu command.
     const QString later = QObject::tr("此功能稍后提供");
     for (const auto command :
          {Main_MenuBtnWidget::Statistics, Main_MenuBtnWidget::TemperatureChart})
         menu->setCommandUnavailable(command, later);
+}
+
+void DiVeDuradi::decideUncheckedRun(int camera)
+{
+    DetectionCycle &cycle = m_monitor.cycle();
+    if (!(cycle.undecidedCameras() & 1 << camera))
+        return;
+    QStringList names;
+    for (int k : cycle.uncheckedDetections(camera))
+        names << cycle.detectionName(k);
+    // Drawing regions is the other way out; this one runs a check that sees nothing, so it is
+    // asked behind the login rule, named and recorded.
+    m_monitor.session().requestLogin(false, this, [this, camera, names](bool granted) {
+        if (!granted)
+            return;
+        const QString question = QObject::tr("%1号相机的%2检测没有区域，不检查任何东西。\n"
+                                             "不检查就给合模许可吗？也可以在区域设置中画出区域。")
+                                         .arg(camera + 1)
+                                         .arg(names.join(QLatin1Char('/')));
+        m_monitor.questions().ask(question, this, [this, camera](bool confirmed) {
+            QString error;
+            if (confirmed && !m_monitor.runUnchecked(camera, &error))
+                showWarning(error);
+        });
+    });
 }
 
 void DiVeDuradi::showPortError(const QString &message)

@@ -58,6 +58,8 @@ protected:
 
 private slots:
     void showPortError(const QString &message);
+    // The operator tapped the warning about a camera's detections without regions.
+    void decideUncheckedRun(int camera);
     void showNotice(const QString &text, bool shown);
     // The display mode follows the cycle's run status: the result display while monitoring,
     // the alarm review for as long as the alarm lasts.

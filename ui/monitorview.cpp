@@ -48,6 +48,9 @@ MonitorView::MonitorView(int cameraCount, QWidget *parent)
             panel->view()->MScale(value);
     });
     connect(m_cameras, &CameraWgtBox::sigSelectedCameraChanged, this, &MonitorView::ChangeCammer);
+    for (CameraWgt_DataWidget *panel : m_cameras->panels())
+        connect(panel, &CameraWgt_DataWidget::sigWarningTapped, this,
+                &MonitorView::sigUncheckedTapped);
 }
 
 int MonitorView::cycleFlags() const

@@ -73,6 +73,10 @@ public slots:
     // Run status, warnings and cycle time of every panel, as the cycle has them now.
     void showRunStatus();
 
+signals:
+    // The operator tapped a camera's warning about detections without regions.
+    void sigUncheckedTapped(int camera);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -303,6 +303,8 @@ bool TestDetectionCycle::build(QString options)
     };
     const bool held = words.removeAll("held") > 0;
     const bool starting = words.removeAll("starting") > 0;
+    // "undecided": the second camera has no regions and nobody decided to run it unchecked.
+    const bool undecided = words.removeAll("undecided") > 0;
     const QString open = take("open");
     const QString alarm = take("alarm");
     const bool twoCameras = take("cameras") == "2";
@@ -388,6 +390,9 @@ bool TestDetectionCycle::build(QString options)
     m_cycle = std::make_unique<DetectionCycle>(*m_port, m_parameters, cores);
     m_cycle->setQuestion(&m_question);
     m_cycle->setCustomProcess(&CustomProcess::instance());
+    // The second camera has no regions: it judges only by the operator's decision.
+    if (twoCameras && !undecided)
+        m_cycle->setUncheckedDecisions({0, 0xFF});
     connect(m_cycle.get(), &DetectionCycle::sigAlarmStopChanged, this,
             [this](int value) { m_alarmStops << value; });
     connect(m_cycle.get(), &DetectionCycle::sigDetectionJudged, this,
@@ -400,7 +405,9 @@ bool TestDetectionCycle::build(QString options)
     if (!held) {
         m_cycle->StopDetect();
         m_cycle->StartDetect();
-        if (!QTest::qWaitFor([&] { return m_board.board().outputs() == 0x3FF; }, kTimeoutMs))
+        // A camera nobody decided on keeps the clamp withheld.
+        const quint16 started = undecided ? 0x3FE : 0x3FF;
+        if (!QTest::qWaitFor([&] { return m_board.board().outputs() == started; }, kTimeoutMs))
             return false;
         m_tokens.clear();
     }
@@ -566,6 +573,12 @@ bool TestDetectionCycle::runAction(const QString &action)
         m_cycle->templateLearned(arg);
         return true;
     }
+    if (verb == "decide") {
+        DetectionCycle::UncheckedDecisions decisions = m_cycle->uncheckedDecisions();
+        decisions[size_t(arg)] = 0xFF;
+        m_cycle->setUncheckedDecisions(decisions);
+        return true;
+    }
     if (verb == "unplug" || verb == "plug") {
         const QString marker = ReplayFolder::deviceFolder(kSerial) + "/unplugged";
         if (verb == "unplug")
@@ -719,6 +732,14 @@ void TestDetectionCycle::drivesTheMachine_data()
             << "delay1=1"
             << "scene good; on 0; expect C+ C-; off 0; unplug; expect C+; notice camera 1; "
                "plug; notice camera 0; on 0; expect C-; counted 2 0";
+    QTest::newRow("a camera lost with the mould open is NG at once, until the door's re-check")
+            << "delay1=1"
+            << "scene good; on 0; expect C+ C-; unplug; expect C+ A+; alarm 1; plug; "
+               "notice camera 0; on 1; expectset C- A-; alarm 0";
+    QTest::newRow("a camera without regions holds the clamp until the operator decides")
+            << "cameras=2 undecided delay1=1"
+            << "scene good; on 0; runs 1 2; quiet 3; decide 1; expect C-; off 0; steps 2; "
+               "on 0; expect C+ C-";
     QTest::newRow("a camera lost during the delay leaves the mould unjudged: alarm")
             << "delay1=20"
             << "scene good; on 0; delaying 1; unplug; expect C+ A+; alarm 1; runs 1 0";

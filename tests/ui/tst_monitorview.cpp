@@ -227,9 +227,18 @@ void TestMonitorView::followsTheCycle()
     QVERIFY(cycleStatusText(cycle, 0).contains(QStringLiteral("停止中")));
     QVERIFY(!monitor.mainMenu()->isRunning());
 
-    // The mould detection has no region: the panel says that it checks nothing, until the
-    // camera is switched off.
-    QCOMPARE(cycle.uncheckedText(0), QStringLiteral("模腔检测没有区域，不检查任何东西"));
+    // The mould detection has no region: the panel says that it checks nothing and holds the
+    // clamp, until the camera is switched off; tapping the warning asks for the decision.
+    QCOMPARE(cycle.uncheckedText(0),
+             QStringLiteral("模腔检测没有区域，不检查任何东西：合模许可已撤回，点此处理"));
+    QSignalSpy tapped(&monitor, &MonitorView::sigUncheckedTapped);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(panel->warningLabel(), &release);
+    QCOMPARE(tapped.count(), 1);
+    QCOMPARE(tapped.at(0).at(0).toInt(), 0);
+    cycle.setUncheckedDecisions({0x2});
+    QCOMPARE(cycle.uncheckedText(0), QStringLiteral("模腔检测没有区域，按操作员的决定不检查"));
     QCOMPARE(panel->warningLabel()->text(), cycle.uncheckedText(0));
     QVERIFY(!panel->warningLabel()->isHidden());
     p.cameraEnabled[0] = 0;
