@@ -199,6 +199,7 @@ void MouldMonitor::loadCounters()
 
 namespace {
 
+// A camera whose stored rows are damaged is stored as it runs, which writes them whole again.
 bool needsStoring(const CameraCore *core)
 {
     return core->regionsEdited() || core->storedRegions().damagedDetections() != 0;
