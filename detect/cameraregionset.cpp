@@ -6,6 +6,7 @@
 #include "detect/imagefiles.h"
 #include "detect/regionclamp.h"
 #include "detect/repolygon.h"
+#include "params/storednumbers.h"
 
 #include <QAtomicInteger>
 #include <QSqlError>
@@ -19,6 +20,10 @@ QString detectKey(int detection)
 {
     return QStringLiteral("detect%1").arg(detection);
 }
+
+// A region row starts with minWH, sensitivity, area, function, shape type, output and point
+// count; the shape's text follows.
+constexpr int kRegionValues = 7;
 
 QString regionKey(int detection, int index)
 {
@@ -34,6 +39,20 @@ bool selectValue(QSqlQuery &query, const QString &table, const QString &key, QSt
         return false;
     *value = query.value(0).toString();
     return true;
+}
+
+// How many regions an unreadable count stood for: a save writes the rows of the regions below
+// the count and deletes the others in one transaction, so the highest stored region row tells.
+// A row missing below it loads as the default rectangle, as with a readable count.
+int storedRegionRows(QSqlQuery &query, const QString &table, int detection)
+{
+    int count = 0;
+    QString value;
+    for (int k = 0; k < CameraRegionSet::kMaxRegions; ++k) {
+        if (selectValue(query, table, regionKey(detection, k), &value))
+            count = k + 1;
+    }
+    return count;
 }
 
 // Updates the row, or inserts it when there is none.
@@ -103,14 +122,23 @@ QList<int> CameraRegionSet::loadRegions(int width, int height, QSqlDatabase data
         Detection &detection = m_detections[j];
         detection.regions.clear();
         detection.extra.fill(0);
+        detection.damagedRows.clear();
 
         int count = 0;
         QString value;
         if (selectValue(query, table, detectKey(j), &value)) {
-            QTextStream stream(&value);
-            stream >> count;
-            for (int &extra : detection.extra)
-                stream >> extra;
+            const StoredNumbers stored(value, 1 + kExtraValues);
+            count = stored.number(0).value_or(0);
+            for (int i = 0; i < kExtraValues; ++i)
+                detection.extra[i] = stored.number(i + 1).value_or(0);
+            if (stored.isUnreadable(0))
+                count = storedRegionRows(query, table, j);
+            if (stored.isDamaged())
+                noteDamage(
+                        j, detectKey(j), stored,
+                        stored.isUnreadable(0)
+                                ? QStringLiteral("the %1 stored region rows are loaded").arg(count)
+                                : QStringLiteral("the further values read as 0"));
         } else {
             Database::exec(query, QStringLiteral("insert into %1 values(?, ?)").arg(table),
                            {detectKey(j), QStringLiteral("0")});
@@ -119,12 +147,18 @@ QList<int> CameraRegionSet::loadRegions(int width, int height, QSqlDatabase data
             qWarning("Camera %d detection %d: stored region count %d is out of range", m_camera, j,
                      count);
             damaged.append(j);
+            detection.damagedRows.append(detectKey(j));
             continue;
         }
 
         for (int k = 0; k < count; ++k) {
             Region region;
-            if (selectValue(query, table, regionKey(j, k), &value)) {
+            const bool found = selectValue(query, table, regionKey(j, k), &value);
+            const StoredNumbers stored(found ? value : QString(), kRegionValues);
+            if (found && stored.isDamaged())
+                noteDamage(j, regionKey(j, k), stored,
+                           QStringLiteral("the region is the default rectangle"));
+            if (found && !stored.isDamaged()) {
                 QTextStream stream(&value);
                 int output = 0, pointCount = 0;
                 stream >> region.minWH >> region.sensitivity >> region.area >> region.func
@@ -152,7 +186,45 @@ QList<int> CameraRegionSet::loadRegions(int width, int height, QSqlDatabase data
     return damaged;
 }
 
-bool CameraRegionSet::saveRegions(QSqlDatabase database, QString *error) const
+void CameraRegionSet::noteDamage(int detection, const QString &row, const StoredNumbers &stored,
+                                 const QString &instead)
+{
+    const QString table = DataFolders::regionTable(m_camera);
+    for (int index : stored.unreadable())
+        qWarning("Table %s, row %s, position %d holds \"%s\", not a number: %s until the row is "
+                 "saved again",
+                 qUtf8Printable(table), qUtf8Printable(row), index + 1,
+                 qUtf8Printable(stored.field(index)), qUtf8Printable(instead));
+    m_detections.at(detection).damagedRows.append(row);
+}
+
+int CameraRegionSet::damagedDetections() const
+{
+    int mask = 0;
+    for (int j = 0; j < kDetections; ++j)
+        mask |= m_detections[j].damagedRows.isEmpty() ? 0 : 1 << j;
+    return mask;
+}
+
+QStringList CameraRegionSet::damageTexts() const
+{
+    constexpr int kNamedRows = 5;
+    QStringList texts;
+    for (int j = 0; j < kDetections; ++j) {
+        const QStringList &rows = m_detections[j].damagedRows;
+        if (rows.isEmpty())
+            continue;
+        const QString named = rows.mid(0, kNamedRows).join(QStringLiteral(", "))
+                + (rows.size() > kNamedRows ? QStringLiteral(" …") : QString());
+        texts << QObject::tr("相机%1检测%2：区域参数（%3）已损坏，请检查该检测的区域并保存。")
+                         .arg(m_camera + 1)
+                         .arg(j + 1)
+                         .arg(named);
+    }
+    return texts;
+}
+
+bool CameraRegionSet::saveRegions(QSqlDatabase database, QString *error)
 {
     const QString table = DataFolders::regionTable(m_camera);
     Transaction transaction(database);
@@ -195,6 +267,8 @@ bool CameraRegionSet::saveRegions(QSqlDatabase database, QString *error) const
             *error = database.lastError().text();
         return false;
     }
+    for (Detection &detection : m_detections)
+        detection.damagedRows.clear();
     return true;
 }
 
@@ -367,6 +441,7 @@ void CameraRegionSet::assignFrom(const CameraRegionSet &other)
     m_outN = other.m_outN;
     for (int j = 0; j < kDetections; ++j) {
         m_detections[j].extra = other.m_detections[j].extra;
+        m_detections[j].damagedRows = other.m_detections[j].damagedRows;
         // Masks are rebuilt from the copied shapes: masks this set held for its former shapes
         // would not fit them.
         m_detections[j].regions.clear();

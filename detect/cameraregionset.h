@@ -6,9 +6,12 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <vector>
+
+class StoredNumbers;
 
 // One region of a detection: its shape, the mask computed from the shape, and its function
 // with the three parameter words.
@@ -67,13 +70,27 @@ public:
 
     // Reads the table "cammer<camera>" for an image of width x height, inserting a missing
     // detection row. Returns the detections whose stored count was out of range; each starts
-    // empty and the caller shows the camera parameter file error for it.
+    // empty and the caller shows the camera parameter file error for it. Rows that are not
+    // whole numbers are damaged (see damagedDetections()); loading never writes over them.
     QList<int> loadRegions(int width, int height, QSqlDatabase database);
     // Writes every detection's row and region rows, deleting rows beyond each count, in one
-    // transaction: either the whole set is stored or nothing changes.
+    // transaction: either the whole set is stored or nothing changes. Once stored, no row of the
+    // set is damaged any more.
     // After saving the parameter database's own regions, the caller has the parameter store keep
     // its good copy: the plant's regions are what a damaged database must be restored with.
-    bool saveRegions(QSqlDatabase database, QString *error = nullptr) const;
+    bool saveRegions(QSqlDatabase database, QString *error = nullptr);
+
+    // The detections (bit j for detection j) whose stored rows the last load found damaged: a
+    // count out of range (the detection starts empty), a detection row or region row holding
+    // anything but whole numbers. An unreadable count is never taken as 0: the detection loads
+    // the region rows stored for it (a save writes exactly the rows below the count and deletes
+    // the others). An unreadable region row loads as a missing one does, as the default
+    // rectangle, and unreadable further values read as 0, since nothing reads them. Each is
+    // logged. A detection stays marked until saveRegions() writes the rows again; the cycle
+    // withholds the clamp for it meanwhile. Copied by assignFrom().
+    int damagedDetections() const;
+    // One operator text per damaged detection, naming the camera, the detection and its rows.
+    QStringList damageTexts() const;
 
     // Appends a rectangle or ring the operator dragged out, or a polygon from tapped vertices.
     // The new region is selected and gets the default function with parameters copied from the
@@ -130,9 +147,13 @@ private:
         std::vector<Region> regions;
         std::array<int, kExtraValues> extra {};
         cv::Mat ignoreMask;
+        // The stored rows the last load could not read whole, until they are saved again.
+        QStringList damagedRows;
     };
 
     int appendRegion(int detection, std::unique_ptr<ROIInterface> shape);
+    void noteDamage(int detection, const QString &row, const StoredNumbers &stored,
+                    const QString &instead);
     void setWord(int detection, int index, int Region::*word, int value, int page);
     void copyDetection(int from, int to);
     static void refreshMask(Region &region);

@@ -79,6 +79,7 @@ void MouldMonitor::start()
     loadCounters();
     publishProcessRefusal();
     publishUncheckedDetections();
+    publishDamagedRows();
     m_modbus->setRunning(true);
     m_modbus->setParameterGroup(parameters().parameterGroup);
     m_port->start();
@@ -233,17 +234,26 @@ void MouldMonitor::loadCounters()
     m_modbus->updateModbusCounters(cameraCount);
 }
 
+namespace {
+
+// A camera whose stored rows are damaged is stored as it runs, which writes them whole again.
+bool needsStoring(const CameraCore *core)
+{
+    return core->regionsEdited() || core->storedRegions().damagedDetections() != 0;
+}
+
+} // namespace
+
 bool MouldMonitor::regionsEdited() const
 {
-    return std::any_of(m_cores.cbegin(), m_cores.cend(),
-                       [](const CameraCore *core) { return core->regionsEdited(); });
+    return std::any_of(m_cores.cbegin(), m_cores.cend(), needsStoring);
 }
 
 bool MouldMonitor::storeEditedRegions(QString *error)
 {
     bool stored = true;
     for (CameraCore *core : qAsConst(m_cores)) {
-        if (!core->regionsEdited())
+        if (!needsStoring(core))
             continue;
         // The change log compares with the stored copy, which saving replaces.
         QStringList log;
@@ -264,6 +274,7 @@ bool MouldMonitor::storeEditedRegions(QString *error)
     // The plant's regions are what a damaged database must be restored with.
     m_manager.keepGoodCopy();
     publishUncheckedDetections();
+    publishDamagedRows();
     emit sigRegionsStored();
     return stored;
 }
@@ -302,6 +313,7 @@ void MouldMonitor::applyParameterChanges(const ParameterChanges &changes, std::o
     }
     if (changes.detectionSharingChanged && mouldFollowsProduct)
         m_manager.keepGoodCopy();
+    publishDamagedRows();
 }
 
 void MouldMonitor::loadCustomProcess(ParameterManager &parameters)
@@ -339,6 +351,7 @@ bool MouldMonitor::saveSystemParameters(const SystemParameters &before, QString 
     }
     if (live.detectionMode == Machine::CustomSequence)
         process.applyDetectionSettings(live);
+    publishDamagedRows();
     return true;
 }
 
@@ -367,6 +380,22 @@ void MouldMonitor::publishProcessRefusal()
         qCritical("Mode 3 runs no cycle: %s", qUtf8Printable(process.refusal()));
         emit sigNotice(notice, true);
     }
+}
+
+void MouldMonitor::publishDamagedRows()
+{
+    QStringList notices = m_manager.damagedRows();
+    for (const CameraCore *core : qAsConst(m_cores))
+        notices << core->storedRegions().damageTexts();
+    for (const QString &notice : qAsConst(m_damageNotices)) {
+        if (!notices.contains(notice))
+            emit sigNotice(notice, false);
+    }
+    for (const QString &notice : qAsConst(notices)) {
+        if (!m_damageNotices.contains(notice))
+            emit sigNotice(notice, true);
+    }
+    m_damageNotices = notices;
 }
 
 void MouldMonitor::applyCameraSettings(int camera, int flags, const SystemParameters &record)

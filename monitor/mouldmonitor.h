@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -56,7 +57,8 @@ public:
     OperatorQuestion &questions() const { return m_questions; }
 
     // The area editor changes each camera's working regions, which the cycle judges with at
-    // once; these keep the stored copy in step with them.
+    // once; these keep the stored copy in step with them. A camera whose stored rows are damaged
+    // counts as edited, so that storing writes them whole again.
     bool regionsEdited() const;
     // Writes the regions of every edited camera, each camera in one transaction, and records
     // line by line what changed. Stops at the first camera that cannot be written (error says
@@ -91,7 +93,8 @@ public:
 
 signals:
     // A notice to show until it is withdrawn (shown false): the cycle's, and at start the
-    // counters' load and the factory defaults put in after damage.
+    // counters' load, the factory defaults put in after damage and each damaged stored row
+    // until it is saved again.
     void sigNotice(const QString &text, bool shown);
     // The IO board cannot be reached; goes on until sigBoardResponding(true).
     void sigPortError(const QString &message);
@@ -116,6 +119,9 @@ private:
     void publishCheck();
     // Mode 3 with a refused custom process: a notice until a usable process is set.
     void publishProcessRefusal();
+    // A notice per damaged system parameter row and per camera detection with damaged region
+    // rows, withdrawn once a save has written them again.
+    void publishDamagedRows();
 
     ParameterManager &m_manager;
     OperatorQuestion &m_questions;
@@ -127,4 +133,5 @@ private:
     SaveFialImageThread *m_imageWriter = nullptr;
     DetectionCycle *m_cycle = nullptr;
     QString m_processNotice;
+    QStringList m_damageNotices;
 };

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
@@ -60,6 +62,23 @@ QString parameterScript()
 QString serialScript()
 {
     return resourceText(QStringLiteral("sn.sql"));
+}
+
+QString parameterRow(const QString &key)
+{
+    // The script is kept with the sources in one form: one INSERT per sysparam row.
+    static const QMap<QString, QString> rows = [] {
+        QMap<QString, QString> values;
+        const QRegularExpression insert(
+                QStringLiteral("INSERT INTO sysparam VALUES \\('([^']*)', '([^']*)'\\);"));
+        auto matches = insert.globalMatch(parameterScript());
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            values.insert(match.captured(1), match.captured(2));
+        }
+        return values;
+    }();
+    return rows.value(key);
 }
 
 bool build(const QString &path, const QString &script, QString *error)

@@ -17,4 +17,8 @@ bool build(const QString &path, const QString &script, QString *error = nullptr)
 QString parameterScript();
 QString serialScript();
 
+// The factory value of a sysparam row as the default parameter database holds it; empty when
+// it has no such row.
+QString parameterRow(const QString &key);
+
 } // namespace DefaultData

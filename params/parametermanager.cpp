@@ -8,6 +8,7 @@
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "base/systemcommands.h"
+#include "params/defaultdata.h"
 #include "params/parameterfiles.h"
 #include "params/parametergroups.h"
 #include "params/parameterrows.h"
@@ -224,6 +225,66 @@ QString currentGroupName()
     return ok ? ParameterGroups::groupNames().value(number) : QString();
 }
 
+// The sysparam values of a copy nobody keeps open, by key; keys it lacks or that cannot be read
+// (a damaged or missing copy) are left out.
+QMap<QString, QString> rowsOf(const QString &file, const QVector<DamagedRow> &damaged)
+{
+    QMap<QString, QString> values;
+    {
+        QSqlDatabase database = Database::open(file, nullptr, true);
+        QSqlQuery query(database);
+        QString value;
+        for (const DamagedRow &row : damaged) {
+            if (database.isOpen() && selectValue(query, row.key, &value))
+                values.insert(row.key, value);
+        }
+    }
+    Database::close(file);
+    return values;
+}
+
+// Gives each unreadable position of the damaged rows the number the last good copy holds there,
+// or the factory default's where that copy has none: the plant's own setting where it survives,
+// and never a 0 that would switch a camera or a detection off. The clamp stays withheld until
+// the row is written again, so the value only keeps the checks running and is what the settings
+// screens show for saving.
+void takeFallbacks(const QVector<DamagedRow> &damaged, const QVector<ParameterRows::Row> &rows)
+{
+    const QMap<QString, QString> lastGood = rowsOf(ParameterManager::goodCopyFile(), damaged);
+    for (const DamagedRow &row : damaged) {
+        const auto found =
+                std::find_if(rows.cbegin(), rows.cend(),
+                             [&row](const ParameterRows::Row &r) { return r.key == row.key; });
+        const int positions = found->positions.size();
+        const StoredNumbers good(lastGood.value(row.key), positions);
+        const StoredNumbers factory(DefaultData::parameterRow(row.key), positions);
+        for (int index : row.stored.unreadable()) {
+            const QByteArray stored = row.stored.field(index).toUtf8();
+            if (index >= positions) {
+                qWarning("%s, table sysparam, row %s, position %d holds \"%s\", not a number "
+                         "(a position nothing reads)",
+                         qUtf8Printable(ParameterManager::parameterFile()), qUtf8Printable(row.key),
+                         index + 1, stored.constData());
+                continue;
+            }
+            const char *source = "the last good copy's";
+            std::optional<int> value = good.number(index);
+            if (!value) {
+                source = "the factory default";
+                value = factory.number(index);
+            }
+            if (value)
+                *found->positions.at(index) = *value;
+            else
+                source = "the initial value";
+            qWarning("%s, table sysparam, row %s, position %d holds \"%s\", not a number: %s "
+                     "%d is used until the row is saved again",
+                     qUtf8Printable(ParameterManager::parameterFile()), qUtf8Printable(row.key),
+                     index + 1, stored.constData(), source, *found->positions.at(index));
+        }
+    }
+}
+
 // The line the operator reads under the parameter-file error.
 QString restoreQuestion(const ParameterCopy &copy)
 {
@@ -251,6 +312,7 @@ ParameterManager &ParameterManager::instance()
 ParameterStatus ParameterManager::initialize()
 {
     m_parameterFileUnusable = false;
+    m_parameterFileMissing = false;
     // A restore cut short must be finished or dropped before anything is read: running on a
     // mix of two groups' regions and templates would judge moulds wrongly.
     if (!ParameterGroups().recoverInterruptedOperations()) {
@@ -258,32 +320,24 @@ ParameterStatus ParameterManager::initialize()
         return ParameterStatus::ParameterFileError;
     }
 
-    // A missing database is rebuilt from its default copy and the program starts again from a
-    // clean state. A damaged "PARAM.db" is never replaced without the operator's consent.
+    // "SN.db" holds nothing but the camera binding, which the cameras found at start fill in
+    // again: an unusable one is rebuilt from its default copy and the program starts again from
+    // a clean state.
     QString error;
-    bool restored = false;
-    if (!QFileInfo::exists(parameterFile())) {
-        // The regions went with the file. Marked before the defaults go in, so that no power cut
-        // can leave them unmarked.
-        markRunningOnDefaults(QStringLiteral("%1 was missing").arg(parameterFile()));
-        if (!restoreFromDefault(parameterFile(), &error)) {
-            qCritical("Cannot rebuild %s: %s", qUtf8Printable(parameterFile()),
-                      qUtf8Printable(error));
-            m_parameterFileUnusable = true;
-            return ParameterStatus::ParameterFileError;
-        }
-        restored = true;
-    }
     if (!isUsable(serialFile(), &error)) {
         if (!restoreFromDefault(serialFile(), &error)) {
             qCritical("Cannot rebuild %s: %s", qUtf8Printable(serialFile()), qUtf8Printable(error));
             return ParameterStatus::ParameterFileError;
         }
-        restored = true;
-    }
-    if (restored) {
         SystemCommands::instance().restart();
         return ParameterStatus::Restarting;
+    }
+    // "PARAM.db" holds the plant's regions: missing or damaged, it is never replaced without the
+    // operator, who is offered the plant's own last copy before the factory defaults.
+    if (!QFileInfo::exists(parameterFile())) {
+        qCritical("%s is missing", qUtf8Printable(parameterFile()));
+        m_parameterFileUnusable = m_parameterFileMissing = true;
+        return ParameterStatus::ParameterFileError;
     }
     if (!isUsable(parameterFile(), &error)) {
         qCritical("%s is damaged: %s", qUtf8Printable(parameterFile()), qUtf8Printable(error));
@@ -308,7 +362,8 @@ ParameterStatus ParameterManager::recoverParameterFile(OperatorQuestion &questio
         return ParameterStatus::ParameterFileError;
     }
     const ParameterCopy copy = bestParameterCopy();
-    const QString question = problem + QLatin1Char('\n') + restoreQuestion(copy);
+    const QString question = (m_parameterFileMissing ? QObject::tr("系统参数文件丢失！") : problem)
+            + QLatin1Char('\n') + restoreQuestion(copy);
     if (copy.kind == ParameterCopy::Kind::None) {
         qCritical("No usable copy of %s is left", qUtf8Printable(parameterFile()));
         questions.confirm(question);
@@ -326,7 +381,11 @@ ParameterStatus ParameterManager::recoverParameterFile(OperatorQuestion &questio
     QString error = QStringLiteral("the factory defaults cannot be marked");
     const bool restored =
             (copy.kind != ParameterCopy::Kind::FactoryDefault
-             || markRunningOnDefaults(QStringLiteral("%1 was damaged").arg(parameterFile())))
+             || markRunningOnDefaults(QStringLiteral("%1 was %2")
+                                              .arg(parameterFile(),
+                                                   m_parameterFileMissing
+                                                           ? QStringLiteral("missing")
+                                                           : QStringLiteral("damaged"))))
             && replaceDatabase(copy.path, parameterFile(), &error);
     if (!restored) {
         qCritical("%s cannot be restored from %s: %s", qUtf8Printable(parameterFile()),
@@ -420,6 +479,11 @@ bool ParameterManager::keepGoodCopy()
         qInfo("Running on factory defaults: %s is left as it is", qUtf8Printable(goodCopyFile()));
         return false;
     }
+    if (!m_damagedRows.isEmpty()) {
+        qInfo("Damaged rows are not saved again yet: %s is left as it is",
+              qUtf8Printable(goodCopyFile()));
+        return false;
+    }
     ParameterFiles &files = ParameterFiles::standard();
     const QString staged = stagingName(goodCopyFile());
     QString error;
@@ -453,6 +517,20 @@ bool ParameterManager::clearDefaultsMarker()
         return true;
     qInfo("Regions exist again: no longer running on factory defaults");
     return ParameterFiles::standard().removeTree(defaultsMarkerFile());
+}
+
+QStringList ParameterManager::damagedRows() const
+{
+    QStringList texts;
+    for (const DamagedRow &row : m_damagedRows) {
+        QStringList positions;
+        for (int index : row.stored.unreadable())
+            positions << QString::number(index + 1);
+        texts << QObject::tr("系统参数“%1”第%2项已损坏，暂用最近保存的值或出厂值；"
+                             "请检查系统参数并保存。")
+                         .arg(row.key, positions.join(QStringLiteral(", ")));
+    }
+    return texts;
 }
 
 bool ParameterManager::markRunningOnDefaults(const QString &reason)
@@ -512,6 +590,7 @@ void ParameterManager::loadGroupNumber(SystemParameters &record)
 
 void ParameterManager::loadRows(SystemParameters &record)
 {
+    m_damagedRows.clear();
     QSqlQuery query(parameterDatabase());
     const QVector<ParameterRows::Row> rows = ParameterRows::rows(record, ParameterRows::Use::Load);
     for (const QString &key : ParameterRows::loadOrder()) {
@@ -532,8 +611,13 @@ void ParameterManager::loadRows(SystemParameters &record)
         const auto row = std::find_if(rows.cbegin(), rows.cend(),
                                       [&key](const ParameterRows::Row &r) { return r.key == key; });
         Q_ASSERT(row != rows.cend());
-        ParameterRows::parse(value, row->positions);
+        const StoredNumbers stored(value, row->positions.size());
+        ParameterRows::parse(stored, row->positions);
+        if (stored.isDamaged())
+            m_damagedRows.append({key, stored});
     }
+    if (!m_damagedRows.isEmpty())
+        takeFallbacks(m_damagedRows, rows);
 }
 
 void ParameterManager::loadSerialBinding(SystemParameters &record)
@@ -590,6 +674,9 @@ bool ParameterManager::saveSystemParameters(SystemParameters &record, QString *e
         record.password = PasswordHash::protect(record.password);
     if (!writeRows(parameterDatabase(), rowValues(record), otherRows, error))
         return false;
+    if (!m_damagedRows.isEmpty())
+        qInfo("The damaged system parameter rows are written again");
+    m_damagedRows.clear();
     keepGoodCopy();
     return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "params/storednumbers.h"
 #include "params/systemparameters.h"
 
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVector>
 #include <optional>
 
 class OperatorQuestion;
@@ -14,12 +16,12 @@ class QSqlQuery;
 // Outcome of opening the parameter store at start-up.
 enum class ParameterStatus {
     Ready,
-    // A missing database was rebuilt from the default copy and a restart was requested; start-up
-    // stops here.
+    // An unusable "SN.db" was rebuilt from the default copy and a restart was requested;
+    // start-up stops here.
     Restarting,
-    // "PARAM.db" is damaged or unreadable, a database is missing and its default copy is not
-    // usable either, or an interrupted parameter-group change could not be put right. Start-up
-    // hands over to recoverParameterFile(); nothing is loaded.
+    // "PARAM.db" is missing, damaged or unreadable, "SN.db" is unusable and its default copy is
+    // too, or an interrupted parameter-group change could not be put right. Start-up hands over
+    // to recoverParameterFile(); nothing is loaded.
     ParameterFileError,
 };
 
@@ -35,6 +37,13 @@ struct ParameterCopy
     Kind kind = Kind::None;
     QString path;
     QString group; // the group's name for a group backup
+};
+
+// A row of table sysparam that held something other than numbers when it was loaded.
+struct DamagedRow
+{
+    QString key;
+    StoredNumbers stored;
 };
 
 // Owner of "PARAM.db" and "SN.db" and of the two SystemParameters records: the live one every
@@ -60,19 +69,20 @@ public:
     // the live record, creates the edit copy and refreshes the last good copy.
     ParameterStatus initialize();
     // Start-up after initialize() reported ParameterFileError. When "PARAM.db" is the cause,
-    // offers the operator the best usable copy in one question (last good copy, then the
-    // current group's backup, then the factory default), restores it on OK with the damaged
-    // file kept as "PARAM.db.damaged", and initializes again. Otherwise, or when the operator
-    // declines or nothing usable is left, the error is shown and ParameterFileError returned:
-    // start-up stops without loading anything and without a restart.
+    // missing or damaged, offers the operator the best usable copy in one question (last good
+    // copy, then the current group's backup, then the factory default), restores it on OK with
+    // a damaged file kept as "PARAM.db.damaged", and initializes again. Otherwise, or when the
+    // operator declines or nothing usable is left, the error is shown and ParameterFileError
+    // returned: start-up stops without loading anything and without a restart.
     ParameterStatus recoverParameterFile(OperatorQuestion &questions);
 
     // Refreshes "PARAM.db.good" from "PARAM.db": written under a temporary name, checked and
     // renamed, so a failed copy leaves the previous one. Called after every successful save of
     // the system parameters and at start-up; whoever else commits to "PARAM.db" (the region
     // rows) calls it after the commit, with no query on the database still open. Skipped while
-    // running on defaults, so that the plant's last good settings are not overwritten by them.
-    // True when a fresh copy was written.
+    // running on defaults or while rows the last load found damaged are not written again, so
+    // that the plant's last good settings are not overwritten by them. True when a fresh copy
+    // was written.
     bool keepGoodCopy();
 
     // True while "PARAM.db" holds factory defaults that replaced a lost or damaged database, so
@@ -80,6 +90,15 @@ public:
     bool runningOnDefaults() const;
     // Called once an enabled camera's enabled detection has regions again.
     bool clearDefaultsMarker();
+
+    // The sysparam rows the last load found damaged, one operator text per row naming the row
+    // and its positions; empty when every row read whole. A position that is not a whole number
+    // took the value the last good copy holds there, or the factory default where that copy
+    // cannot give one, never 0, and each is logged. A row stays listed until a save writes it
+    // again (saveSystemParameters() writes every row). The rows mix camera, detection and
+    // machine settings, so a damaged row concerns the whole machine: the cycle withholds the
+    // clamp while this is not empty.
+    QStringList damagedRows() const;
 
     SystemParameters &live() { return m_live; }
     SystemParameters &editCopy() { return m_edit; }
@@ -92,10 +111,12 @@ public:
 
     // Loads every system parameter row, "sysadd.txt", "name.txt" and the serial binding into
     // record, inserting the rows a fresh database may lack; sets languageIndex and
-    // detectionCount.
+    // detectionCount. Rows that are not whole numbers are listed in damagedRows(); loading
+    // never writes over them.
     void loadSystemParameters(SystemParameters &record);
     // Writes every row from record, and otherRows (name to value) with them, in one
-    // transaction. A clear-text password is replaced by its stored form, in the record too.
+    // transaction; the rows are then no longer damaged. A clear-text password is replaced by
+    // its stored form, in the record too.
     bool saveSystemParameters(SystemParameters &record, QString *error = nullptr,
                               const QMap<QString, QString> &otherRows = {});
     // One row of table sysparam: its value, or nothing when the row is missing or cannot be
@@ -133,6 +154,9 @@ private:
     SystemParameters m_live;
     SystemParameters m_edit;
     std::optional<QStringList> m_ioNameLines;
-    // Set by initialize() when "PARAM.db" itself is what cannot be used.
+    QVector<DamagedRow> m_damagedRows;
+    // Set by initialize() when "PARAM.db" itself is what cannot be used, and whether it was
+    // missing rather than damaged.
     bool m_parameterFileUnusable = false;
+    bool m_parameterFileMissing = false;
 };

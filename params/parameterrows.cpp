@@ -245,13 +245,11 @@ const QStringList &saveOrder()
     return keys;
 }
 
-void parse(const QString &text, const QVector<int *> &positions)
+void parse(const StoredNumbers &stored, const QVector<int *> &positions)
 {
-    const QStringList numbers = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (int i = 0; i < positions.size(); ++i) {
-        bool ok = false;
-        const int value = i < numbers.size() ? numbers.at(i).toInt(&ok) : 0;
-        *positions.at(i) = ok ? value : 0;
+        if (!stored.isUnreadable(i))
+            *positions.at(i) = stored.number(i).value_or(0);
     }
 }
 

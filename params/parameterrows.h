@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params/storednumbers.h"
 #include "params/systemparameters.h"
 
 #include <QString>
@@ -30,8 +31,9 @@ QVector<Row> rows(SystemParameters &record, Use use);
 const QStringList &loadOrder();
 const QStringList &saveOrder();
 
-// Reads space-separated integers into the positions; a missing or unreadable number reads as 0.
-void parse(const QString &text, const QVector<int *> &positions);
+// Reads a stored row into the positions. A missing number reads as 0; an unreadable one leaves
+// its position as it was, for the loader to give it a fallback.
+void parse(const StoredNumbers &stored, const QVector<int *> &positions);
 QString format(const QVector<int *> &positions);
 
 // Rows a load inserts when they are missing, with their inserted values.

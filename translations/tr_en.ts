@@ -1786,6 +1786,18 @@ Choose again?</translation>
         <translation>No usable parameter copy is left to restore.</translation>
     </message>
     <message>
+        <source>系统参数文件丢失！</source>
+        <translation>The system parameter file is missing!</translation>
+    </message>
+    <message>
+        <source>系统参数“%1”第%2项已损坏，暂用最近保存的值或出厂值；请检查系统参数并保存。</source>
+        <translation>System parameter row &quot;%1&quot; is damaged at position %2; the last saved or the factory value is used meanwhile. Check the system parameters and save them.</translation>
+    </message>
+    <message>
+        <source>相机%1检测%2：区域参数（%3）已损坏，请检查该检测的区域并保存。</source>
+        <translation>Camera %1 detection %2: the region rows (%3) are damaged; check this detection&apos;s regions and save them.</translation>
+    </message>
+    <message>
         <source>计数文件缺失，已从最后一次保存的备份恢复计数。</source>
         <translation>The count file was missing; the counters were restored from the last good copy.</translation>
     </message>

@@ -48,6 +48,8 @@ class TestStartup : public QObject
 
 private slots:
     void startsInTheStoredLanguageWithoutTheLampLibrary();
+    // Stops at the parameters, before anything a first start-up left behind is touched.
+    void missingParameterFileIsOfferedBackNotRebuilt();
 };
 
 void TestStartup::startsInTheStoredLanguageWithoutTheLampLibrary()
@@ -99,6 +101,28 @@ void TestStartup::startsInTheStoredLanguageWithoutTheLampLibrary()
     QVERIFY(globalPixmap(GlobalPixmap::Logo).isNull());
     QVERIFY(QFileInfo(QStringLiteral("RECORD")).isDir());
     QVERIFY(host.calls.isEmpty());
+}
+
+void TestStartup::missingParameterFileIsOfferedBackNotRebuilt()
+{
+    QTemporaryDir dataFolder;
+    QVERIFY(QDir::setCurrent(dataFolder.path()));
+    QCOMPARE(QProcess::execute(QStringLiteral(MAKEDATA), {dataFolder.path()}), 0);
+    QVERIFY(QFile::rename(QStringLiteral("PARAM.db"), QStringLiteral("PARAM.db.good")));
+
+    RecordingCommands host;
+    ScriptedQuestions declining(false);
+    Startup startup(declining);
+    QVERIFY(!startup.run());
+
+    // One question offering the plant's last copy; declined, nothing is rebuilt or restarted.
+    QCOMPARE(declining.asked.size(), 1);
+    QVERIFY2(declining.asked.first().contains(QStringLiteral("将恢复最近一次保存的参数。")),
+             qPrintable(declining.asked.first()));
+    QVERIFY(host.calls.isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("PARAM.db")));
+    QVERIFY(!QFile::exists(QStringLiteral("PARAM.db.defaults")));
+    QVERIFY(!startup.window());
 }
 
 int main(int argc, char *argv[])

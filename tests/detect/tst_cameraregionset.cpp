@@ -78,6 +78,8 @@ private slots:
     void outOfRangeCountStartsEmpty_data();
     void outOfRangeCountStartsEmpty();
     void missingDetectionRowIsInserted();
+    void unreadableRowsAreDamagedNeverEmpty_data();
+    void unreadableRowsAreDamagedNeverEmpty();
     void savesTheStoredFormatAndDeletesSurplusRows();
     void saveIsAllOrNothing();
     void deletingShiftsOutputsOnlyInTheProductDetection_data();
@@ -162,10 +164,81 @@ void TestCameraRegionSet::outOfRangeCountStartsEmpty()
     QCOMPARE(set.loadRegions(640, 480, parameterDatabase()), QList<int> {3});
     QCOMPARE(set.regionCount(3), 0);
     QCOMPARE(set.regionCount(2), 1);
+    QCOMPARE(set.damagedDetections(), 1 << 3);
     QCOMPARE(rowOf(0, "detect3"), stored); // untouched until the next save
 
     QVERIFY(set.saveRegions(parameterDatabase()));
     QCOMPARE(rowOf(0, "detect3"), QString("0 0 0 0 0 0 0 0 0"));
+    QCOMPARE(set.damagedDetections(), 0);
+}
+
+void TestCameraRegionSet::unreadableRowsAreDamagedNeverEmpty_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("position"); // the first unreadable one, 0 for a whole row
+
+    QTest::newRow("good row") << "detect1"
+                              << "4 0 0 0 0 0 0 0 0" << 0;
+    QTest::newRow("count a word") << "detect1"
+                                  << "four 0 0 0 0 0 0 0 0" << 1;
+    QTest::newRow("count with trailing garbage") << "detect1"
+                                                 << "4x 0 0 0 0 0 0 0 0" << 1;
+    QTest::newRow("empty field") << "detect1"
+                                 << "4  0 0 0 0 0 0 0" << 2;
+    QTest::newRow("blank detection row") << "detect1"
+                                         << "" << 1;
+    QTest::newRow("a word in a region row") << "ROI1-2"
+                                            << "3 25 big 0 1 0 0 50 50 200 200" << 3;
+}
+
+void TestCameraRegionSet::unreadableRowsAreDamagedNeverEmpty()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, stored);
+    QFETCH(int, position);
+
+    setRowOf(3, "detect1", "4 0 0 0 0 0 0 0 0");
+    for (int k = 0; k < 4; ++k)
+        setRowOf(3, QStringLiteral("ROI1-%1").arg(k),
+                 QStringLiteral("3 25 100 0 1 0 0 %1 10 %2 60").arg(10 + 70 * k).arg(70 + 70 * k));
+    setRowOf(3, row, stored);
+    if (position > 0)
+        QTest::ignoreMessage(
+                QtWarningMsg,
+                QRegularExpression(QStringLiteral("^Table cammer3, row %1, position %2 ")
+                                           .arg(row)
+                                           .arg(position)));
+
+    const SystemParameters p = defectOnly();
+    CameraRegionSet set(3, VisibleCamera, &p);
+    QVERIFY(set.loadRegions(640, 480, parameterDatabase()).isEmpty());
+    // Never read as no regions: the detection keeps the four stored ones.
+    QCOMPARE(set.regionCount(1), 4);
+    QCOMPARE(set.region(1, 3).shape->rect(), QRect(QPoint(220, 10), QPoint(280, 60)));
+    QCOMPARE(rowOf(3, row), stored); // loading writes nothing over it
+    if (position == 0) {
+        QCOMPARE(set.damagedDetections(), 0);
+        QCOMPARE(set.damageTexts(), QStringList());
+        return;
+    }
+    QCOMPARE(set.damagedDetections(), 1 << 1);
+    QCOMPARE(set.damageTexts().size(), 1);
+    QVERIFY2(set.damageTexts().first().contains(row), qPrintable(set.damageTexts().first()));
+    if (row.startsWith("ROI"))
+        QCOMPARE(set.region(1, 2).shape->rect(), QRect(QPoint(50, 50), QPoint(100, 100)));
+
+    // The stored copy the editor keeps says the same; saving writes the rows whole again.
+    CameraRegionSet copy(3, VisibleCamera, &p);
+    copy.assignFrom(set);
+    QCOMPARE(copy.damagedDetections(), 1 << 1);
+    QVERIFY(set.saveRegions(parameterDatabase()));
+    QCOMPARE(set.damagedDetections(), 0);
+    QCOMPARE(rowOf(3, "detect1"), QStringLiteral("4 0 0 0 0 0 0 0 0"));
+    CameraRegionSet reloaded(3, VisibleCamera, &p);
+    reloaded.loadRegions(640, 480, parameterDatabase());
+    QCOMPARE(reloaded.damagedDetections(), 0);
+    QVERIFY(reloaded.sameAs(set));
 }
 
 void TestCameraRegionSet::missingDetectionRowIsInserted()

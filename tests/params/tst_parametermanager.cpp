@@ -130,6 +130,22 @@ const QHash<QString, Field> &fields()
              [](const SystemParameters &r) {
                  return r.distance[0];
              }},
+            {"exposeTime1",
+             [](const SystemParameters &r) {
+                 return r.exposeTime[1];
+             }},
+            {"cameraEnabled1",
+             [](const SystemParameters &r) {
+                 return r.cameraEnabled[1];
+             }},
+            {"cameraEnabled7",
+             [](const SystemParameters &r) {
+                 return r.cameraEnabled[7];
+             }},
+            {"productDetectionEnabled",
+             [](const SystemParameters &r) {
+                 return r.productDetectionEnabled;
+             }},
     };
     return table;
 }
@@ -234,6 +250,8 @@ private slots:
     void restoresTheBestCopyOfADamagedDatabase_data();
     void restoresTheBestCopyOfADamagedDatabase();
     void runsOnDefaultsUntilTheMarkerIsCleared();
+    void damagedRowsAreNeverReadAsZero_data();
+    void damagedRowsAreNeverReadAsZero();
     void theGoodCopyFollowsEverySuccessfulSave();
 };
 
@@ -278,10 +296,6 @@ void TestParameterManager::rangeChecks_data()
 
     QTest::newRow("negative exposure") << "exposeTime" << 1 << "-5"
                                        << "exposeTime0" << 30;
-    QTest::newRow("unreadable exposure reads 0") << "exposeTime" << 1 << "abc"
-                                                 << "exposeTime0" << 0;
-    QTest::newRow("overflowing number reads 0") << "exposeTime" << 1 << "99999999999"
-                                                << "exposeTime0" << 0;
     QTest::newRow("exposure in system5") << "system5" << 2 << "10001"
                                          << "exposeTime5" << 30;
     QTest::newRow("gain") << "adjustPlus" << 1 << "10001"
@@ -736,7 +750,7 @@ void TestParameterManager::openingMissingOrDamagedDatabases_data()
     QTest::addColumn<bool>("defaultUsable");
 
     QTest::newRow("PARAM.db missing")
-            << int(Damage::MissingParam) << ParameterStatus::Restarting << true;
+            << int(Damage::MissingParam) << ParameterStatus::ParameterFileError << true;
     QTest::newRow("SN.db missing")
             << int(Damage::MissingSerial) << ParameterStatus::Restarting << true;
     QTest::newRow("SN.db damaged")
@@ -808,23 +822,33 @@ void TestParameterManager::restoresTheBestCopyOfADamagedDatabase_data()
     QTest::addColumn<ParameterStatus>("status");
     QTest::addColumn<int>("exposure"); // loaded: 1 last good copy, 2 group, 30 default
     QTest::addColumn<bool>("onDefaults");
+    QTest::addColumn<bool>("missing"); // PARAM.db deleted rather than damaged
 
     const auto ready = ParameterStatus::Ready;
     const auto stopped = ParameterStatus::ParameterFileError;
     QTest::newRow("last good copy first")
-            << Copy::Intact << Copy::Intact << true << true << ready << 1 << false;
+            << Copy::Intact << Copy::Intact << true << true << ready << 1 << false << false;
     QTest::newRow("damaged good copy: group backup")
-            << Copy::Damaged << Copy::Intact << true << true << ready << 2 << false;
+            << Copy::Damaged << Copy::Intact << true << true << ready << 2 << false << false;
     QTest::newRow("no good copy: group backup")
-            << Copy::Absent << Copy::Intact << true << true << ready << 2 << false;
+            << Copy::Absent << Copy::Intact << true << true << ready << 2 << false << false;
     QTest::newRow("both damaged: factory default")
-            << Copy::Damaged << Copy::Damaged << true << true << ready << 30 << true;
+            << Copy::Damaged << Copy::Damaged << true << true << ready << 30 << true << false;
     QTest::newRow("current group is the default one")
-            << Copy::Absent << Copy::Absent << true << true << ready << 30 << true;
+            << Copy::Absent << Copy::Absent << true << true << ready << 30 << true << false;
     QTest::newRow("operator declines")
-            << Copy::Intact << Copy::Intact << true << false << stopped << -1 << false;
+            << Copy::Intact << Copy::Intact << true << false << stopped << -1 << false << false;
     QTest::newRow("nothing usable left")
-            << Copy::Damaged << Copy::Absent << false << true << stopped << -1 << false;
+            << Copy::Damaged << Copy::Absent << false << true << stopped << -1 << false << false;
+    // A deleted database is no reason to drop the plant's settings either.
+    QTest::newRow("missing: last good copy")
+            << Copy::Intact << Copy::Intact << true << true << ready << 1 << false << true;
+    QTest::newRow("missing: group backup")
+            << Copy::Absent << Copy::Intact << true << true << ready << 2 << false << true;
+    QTest::newRow("missing: factory default")
+            << Copy::Absent << Copy::Absent << true << true << ready << 30 << true << true;
+    QTest::newRow("missing: operator declines")
+            << Copy::Intact << Copy::Absent << true << false << stopped << -1 << false << true;
 }
 
 void TestParameterManager::restoresTheBestCopyOfADamagedDatabase()
@@ -836,6 +860,7 @@ void TestParameterManager::restoresTheBestCopyOfADamagedDatabase()
     QFETCH(ParameterStatus, status);
     QFETCH(int, exposure);
     QFETCH(bool, onDefaults);
+    QFETCH(bool, missing);
 
     DataFolder folder;
     QVERIFY(folder.isValid());
@@ -865,28 +890,31 @@ void TestParameterManager::restoresTheBestCopyOfADamagedDatabase()
     if (!defaultUsable)
         QVERIFY(wreck("paraGroup/default/PARAM.db"));
 
-    QVERIFY(wreck("PARAM.db"));
+    QVERIFY(missing ? QFile::remove("PARAM.db") : wreck("PARAM.db"));
     const QByteArray damaged = contents("PARAM.db");
     manager.live().exposeTime.fill(-7);
     QCOMPARE(manager.initialize(), ParameterStatus::ParameterFileError);
 
     ScriptedQuestions questions(accept);
     QCOMPARE(manager.recoverParameterFile(questions), status);
-    // One box, which names the group it would restore.
+    // One box, which says what happened and names the group it would restore.
     QCOMPARE(questions.asked.size(), 1);
-    QVERIFY(questions.asked.at(0).startsWith(text(Msg::SystemParameterFileError)));
+    QVERIFY(questions.asked.at(0).startsWith(missing ? QStringLiteral("系统参数文件丢失！")
+                                                     : text(Msg::SystemParameterFileError)));
     QCOMPARE(questions.asked.at(0).contains(group), exposure == 2);
     QCOMPARE(manager.runningOnDefaults(), onDefaults);
     QVERIFY(commands.calls.isEmpty());
 
     if (status != ParameterStatus::Ready) {
         QCOMPARE(manager.live().exposeTime[0], -7);
+        QCOMPARE(QFile::exists("PARAM.db"), !missing);
         QCOMPARE(contents("PARAM.db"), damaged);
         QVERIFY(!QFile::exists("PARAM.db.damaged"));
         return;
     }
     QCOMPARE(manager.live().exposeTime[0], exposure);
     QCOMPARE(storedExposure("PARAM.db"), exposure);
+    QCOMPARE(QFile::exists("PARAM.db.damaged"), !missing);
     QCOMPARE(contents("PARAM.db.damaged"), damaged);
     // A last good copy that was used is still there for the next time.
     if (exposure == 1)
@@ -905,22 +933,112 @@ void TestParameterManager::runsOnDefaultsUntilTheMarkerIsCleared()
     QVERIFY(saveExposure(record, 1));
     manager.closeParameterDatabase();
 
+    // Deleted, with a last good copy that is damaged too: only the factory defaults are left.
     QVERIFY(QFile::remove("PARAM.db"));
-    QCOMPARE(manager.initialize(), ParameterStatus::Restarting);
+    QVERIFY(wreck(ParameterManager::goodCopyFile()));
+    const QByteArray goodCopy = contents(ParameterManager::goodCopyFile());
+    QCOMPARE(manager.initialize(), ParameterStatus::ParameterFileError);
+    ScriptedQuestions accepting(true);
+    QCOMPARE(manager.recoverParameterFile(accepting), ParameterStatus::Ready);
     QVERIFY(manager.runningOnDefaults());
+    QVERIFY(contents(ParameterManager::defaultsMarkerFile()).contains("PARAM.db was missing"));
+    QCOMPARE(manager.live().exposeTime[0], 30);
     QCOMPARE(manager.initialize(), ParameterStatus::Ready);
     QVERIFY(manager.runningOnDefaults());
-    QCOMPARE(manager.live().exposeTime[0], 30);
+    QVERIFY(commands.calls.isEmpty());
 
-    // Neither the start nor a save on defaults replaces the plant's last good settings.
+    // Neither the start nor a save on defaults replaces the last good copy.
     record = manager.live();
     QVERIFY(saveExposure(record, 3));
-    QCOMPARE(storedExposure(ParameterManager::goodCopyFile()), 1);
+    QCOMPARE(contents(ParameterManager::goodCopyFile()), goodCopy);
 
     QVERIFY(manager.clearDefaultsMarker());
     QVERIFY(!manager.runningOnDefaults());
     QVERIFY(saveExposure(record, 4));
     QCOMPARE(storedExposure(ParameterManager::goodCopyFile()), 4);
+}
+
+void TestParameterManager::damagedRowsAreNeverReadAsZero_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("goodCopy");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<QString>("damaged"); // the positions named, empty for a whole row
+
+    // The plant saved exposure 55; the factory's is 30.
+    QTest::newRow("good row, a camera switched off")
+            << "enable"
+            << "1 0 1 1 1 1 1 1" << true << "cameraEnabled1" << 0 << "";
+    QTest::newRow("trailing garbage: the last good value")
+            << "exposeTime"
+            << "55 55x 55 55" << true << "exposeTime1" << 55 << "2";
+    QTest::newRow("trailing garbage without a good copy: the factory value")
+            << "exposeTime"
+            << "55 55x 55 55" << false << "exposeTime1" << 30 << "2";
+    QTest::newRow("a word keeps the camera on")
+            << "enable"
+            << "1 yes 1 1 1 1 1 1" << true << "cameraEnabled1" << 1 << "2";
+    QTest::newRow("empty field keeps the product detection on")
+            << "system1"
+            << "0  0 -1 0 0 0 100 1" << true << "productDetectionEnabled" << 1 << "2";
+    QTest::newRow("blank row keeps every camera on")
+            << "enable"
+            << "" << false << "cameraEnabled7" << 1 << "1, 2, 3, 4, 5, 6, 7, 8";
+    QTest::newRow("overflowing number")
+            << "exposeTime"
+            << "55 99999999999 55 55" << true << "exposeTime1" << 55 << "2";
+}
+
+void TestParameterManager::damagedRowsAreNeverReadAsZero()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(bool, goodCopy);
+    QFETCH(QString, field);
+    QFETCH(int, loaded);
+    QFETCH(QString, damaged);
+
+    DataFolder folder;
+    QVERIFY(folder.isValid());
+    ParameterManager &manager = ParameterManager::instance();
+    QCOMPARE(manager.initialize(), ParameterStatus::Ready);
+    SystemParameters record = manager.live();
+    QVERIFY(saveExposure(record, 55));
+    manager.closeParameterDatabase();
+    if (!goodCopy)
+        QVERIFY(QFile::remove(ParameterManager::goodCopyFile()));
+    const QByteArray lastGood = contents(ParameterManager::goodCopyFile());
+    QVERIFY(setRow(key, stored));
+
+    WarningCatcher warnings;
+    QCOMPARE(manager.initialize(), ParameterStatus::Ready);
+    QCOMPARE(fields().value(field)(manager.live()), loaded);
+    // Loading writes nothing over the stored text.
+    QCOMPARE(rowValue(key), stored);
+    if (damaged.isEmpty()) {
+        QCOMPARE(manager.damagedRows(), QStringList());
+        return;
+    }
+    // The last good copy keeps the plant's values until the row is whole again.
+    QCOMPARE(contents(ParameterManager::goodCopyFile()), lastGood);
+    QCOMPARE(manager.damagedRows().size(), 1);
+    const QString notice = manager.damagedRows().first();
+    QVERIFY2(notice.contains(key) && notice.contains(damaged), qPrintable(notice));
+    const QString logged = QStringLiteral("table sysparam, row %1, position %2")
+                                   .arg(key, damaged.section(QLatin1Char(','), 0, 0));
+    QVERIFY2(!warnings.messages().filter(logged).isEmpty(),
+             qPrintable(warnings.messages().join('\n')));
+
+    // A save writes every row whole again, and the good copy follows from then on.
+    QVERIFY(manager.saveSystemParameters(manager.live()));
+    QCOMPARE(manager.damagedRows(), QStringList());
+    QCOMPARE(ParameterManager::rowValues(manager.live()).value(key), rowValue(key));
+    QCOMPARE(manager.initialize(), ParameterStatus::Ready);
+    QCOMPARE(manager.damagedRows(), QStringList());
+    QCOMPARE(fields().value(field)(manager.live()), loaded);
+    QCOMPARE(rowValue(key, ParameterManager::goodCopyFile()), rowValue(key));
 }
 
 void TestParameterManager::theGoodCopyFollowsEverySuccessfulSave()
