@@ -35,11 +35,23 @@ QString PanelSettings::backlightControlFile()
             .toString();
 }
 
+namespace {
+
+int positiveMegabytes(const QString &key, int defaultMegabytes)
+{
+    bool ok = false;
+    const int megabytes = PanelSettings::value(key, defaultMegabytes).toString().toInt(&ok);
+    return ok && megabytes > 0 ? megabytes : defaultMegabytes;
+}
+
+} // namespace
+
 int PanelSettings::logFolderLimitMegabytes()
 {
-    constexpr int kDefaultMegabytes = 300;
-    bool ok = false;
-    const int megabytes =
-            value(QStringLiteral("logFolderLimitMB"), kDefaultMegabytes).toString().toInt(&ok);
-    return ok && megabytes > 0 ? megabytes : kDefaultMegabytes;
+    return positiveMegabytes(QStringLiteral("logFolderLimitMB"), 300);
+}
+
+int PanelSettings::minFreeSpaceMegabytes()
+{
+    return positiveMegabytes(QStringLiteral("minFreeSpaceMB"), 300);
 }

@@ -10,7 +10,6 @@ class ImagePickForm;
 class ModbusMap;
 class MonitorView;
 class MouldMonitor;
-class QMessageBox;
 class QTimer;
 class ScreenStack;
 class SystemParamDialog;
@@ -57,7 +56,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
-    void showPortError(const QString &message);
     void showNotice(const QString &text, bool shown);
     // The display mode follows the cycle's run status: the result display while monitoring,
     // the alarm review for as long as the alarm lasts.
@@ -91,7 +89,6 @@ private:
     DrawROIWidget *m_editor = nullptr;
     ImagePickForm *m_picker = nullptr;
     QHash<QString, Warnbox *> m_notices;
-    QPointer<QMessageBox> m_portErrorBox;
     QPointer<SystemParamDialog> m_settings;
     QTimer *m_screenOffTimer = nullptr;
 };
