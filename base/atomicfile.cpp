@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ bool write(const QString &path, const QByteArray &data, QString *error)
     if (temporary.write(data) != data.size() || !temporary.flush())
         return fail(temporary.errorString());
     if (::fsync(temporary.handle()) != 0)
-        return fail(QStringLiteral("fsync failed"));
+        return fail(QStringLiteral("fsync failed: ") + qt_error_string(errno));
     // Keep the mode a plain file would get; QTemporaryFile creates it owner-only.
     temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                              | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -47,7 +48,7 @@ bool write(const QString &path, const QByteArray &data, QString *error)
     if (::rename(QFile::encodeName(temporary.fileName()).constData(),
                  QFile::encodeName(target.absoluteFilePath()).constData())
         != 0)
-        return fail(QStringLiteral("rename failed"));
+        return fail(QStringLiteral("rename failed: ") + qt_error_string(errno));
     temporary.setAutoRemove(false);
     syncFolder(folder);
     return true;

@@ -52,3 +52,8 @@ int PanelSettings::logFolderLimitMegabytes()
 {
     return positiveNumber(QStringLiteral("logFolderLimitMB"), 300);
 }
+
+int PanelSettings::minFreeSpaceMegabytes()
+{
+    return positiveNumber(QStringLiteral("minFreeSpaceMB"), 300);
+}

@@ -27,4 +27,7 @@ public:
     static QString backlightControlFile();
     // Most the log folder may hold, in MB; a value that is not a positive number gives the default.
     static int logFolderLimitMegabytes();
+    // Free space on the data folder's disk below which the panel warns, in MB; a value that is
+    // not a positive number gives the default.
+    static int minFreeSpaceMegabytes();
 };

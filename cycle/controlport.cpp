@@ -14,7 +14,11 @@ ControlPort::ControlPort(const IoPortSettings &portSettings, const IoEncoding &e
     connect(m_thread, &IOThread::sigBoardResponding, this, &ControlPort::sigBoardResponding);
     connect(m_thread, &IOThread::sigJudgeStalled, this, &ControlPort::sigJudgeStalled);
     connect(m_thread, &IOThread::sigPortOpenFailed, this,
-            [this] { emit sigPortError(text(Msg::IoInitializationFailed)); });
+            [this, device = portSettings.devicePath](const QString &reason) {
+                emit sigPortError(text(Msg::IoInitializationFailed) + QLatin1Char('\n')
+                                  + text(Msg::IoPortCannotOpen).arg(device, reason));
+            });
+    connect(m_thread, &IOThread::sigPortOpened, this, &ControlPort::sigPortOpened);
     // The permits a previous run gave are not this run's to give: the first frames the board
     // receives withhold them.
     resetOutputs();

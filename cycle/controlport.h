@@ -92,8 +92,10 @@ signals:
     void sigIOChange();
     // The board reported new inputs (queued from the IO thread).
     void sigInputChange();
-    // The port cannot be opened; the text is the operator message.
+    // The port cannot be opened; the text is the operator message, naming the device and the
+    // reason. The port is tried again until sigPortOpened().
     void sigPortError(const QString &message);
+    void sigPortOpened();
     // The board answers again, or has fallen silent.
     void sigBoardResponding(bool responding);
     // The IO thread withheld the permits because the judging side stood still (queued).

@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "cycle/ioexchange.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSerialPort>
 #include <chrono>
@@ -24,6 +25,17 @@ constexpr qint64 kMaxWriteBacklog = 1024;
 bool isPortFailure(QSerialPort::SerialPortError error)
 {
     return error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
+}
+
+// The serial port locks a device by the name it is opened under. A link (a data folder's
+// "./ttyIO", a "/dev/serial/by-id" name) is opened as the device it points to, so that two
+// monitors on different boards never share a lock through a link of the same name, and two
+// names of one board never both get it. A link whose device is not there yet stays as it is:
+// opening it fails and is tried again.
+QString lockedDevice(const QString &devicePath)
+{
+    const QString device = QFileInfo(devicePath).canonicalFilePath();
+    return device.isEmpty() ? devicePath : device;
 }
 
 } // namespace
@@ -140,7 +152,7 @@ void IOThread::run()
     bool openFailureReported = false;
     while (!m_stopRequested) {
         QSerialPort port;
-        port.setPortName(m_settings.devicePath);
+        port.setPortName(lockedDevice(m_settings.devicePath));
         port.setBaudRate(QSerialPort::Baud115200);
         port.setDataBits(QSerialPort::Data8);
         port.setParity(QSerialPort::NoParity);
@@ -151,7 +163,7 @@ void IOThread::run()
                 qWarning("IO board: cannot open %s: %s", qUtf8Printable(m_settings.devicePath),
                          qUtf8Printable(port.errorString()));
                 openFailureReported = true;
-                emit sigPortOpenFailed();
+                emit sigPortOpenFailed(port.errorString());
             }
             pause(m_settings.reopenIntervalMs);
             continue;
@@ -159,6 +171,7 @@ void IOThread::run()
         if (openFailureReported)
             qInfo("IO board: %s opened", qUtf8Printable(m_settings.devicePath));
         openFailureReported = false;
+        emit sigPortOpened();
         exchangeWith(port);
         port.close();
         // A board behind a failed port is as good as silent.

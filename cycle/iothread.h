@@ -53,8 +53,10 @@ signals:
     // The board reported an input word that differs from the stored one; the new word is
     // already stored when this is emitted.
     void sigIOChange();
-    // The port could not be opened (the reason is logged); sent once until it opens.
-    void sigPortOpenFailed();
+    // The port could not be opened, with the reason; sent once until it opens.
+    void sigPortOpenFailed(const QString &reason);
+    // The port is open (also after a failure or a reopen).
+    void sigPortOpened();
     // The board answers again, or has sent no valid frame for the silence time.
     void sigBoardResponding(bool responding);
     // The judging side had not stepped for stalledMs and the guard withheld the permits.

@@ -1,10 +1,12 @@
 #include "monitor/mouldmonitor.h"
 
 #include "base/datafolders.h"
+#include "base/freespacewatch.h"
 #include "base/globals.h"
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "base/panel.h"
+#include "base/panelsettings.h"
 #include "base/systemcommands.h"
 #include "camera/camerachannel.h"
 #include "camera/cameraregistry.h"
@@ -29,11 +31,22 @@
 #include <QDir>
 #include <algorithm>
 
+namespace {
+
+constexpr qint64 kBytesPerMegabyte = 1024 * 1024;
+
+} // namespace
+
 MouldMonitor::MouldMonitor(ParameterManager &parameters, OperatorQuestion &questions,
                            QObject *parent)
     : QObject(parent), m_manager(parameters), m_questions(questions),
-      m_session(new Session(parameters.live(), this))
-{ }
+      m_session(new Session(parameters.live(), this)),
+      m_freeSpace(new FreeSpaceWatch(QStringLiteral("."),
+                                     PanelSettings::minFreeSpaceMegabytes() * kBytesPerMegabyte,
+                                     this))
+{
+    connect(m_freeSpace, &FreeSpaceWatch::sigLowChanged, this, &MouldMonitor::followFreeSpace);
+}
 
 MouldMonitor::~MouldMonitor()
 {
@@ -82,6 +95,7 @@ void MouldMonitor::start()
     publishDamagedRows();
     m_modbus->setRunning(true);
     m_modbus->setParameterGroup(parameters().parameterGroup);
+    m_freeSpace->start();
     m_port->start();
 }
 
@@ -100,7 +114,12 @@ void MouldMonitor::createIoLink()
     // The link starts with the clamp and ejector permits withheld.
     m_port = new ControlPort(IoPortSettings::fromPanel(params.ioPort),
                              IoEncoding::fromParameters(params), this);
-    connect(m_port, &ControlPort::sigPortError, this, &MouldMonitor::sigPortError);
+    // The IO thread tries the port again until it opens. Meanwhile no frame reaches the board,
+    // and a board with a link watchdog withholds the permits on its own.
+    connect(m_port, &ControlPort::sigPortError, this,
+            [this](const QString &message) { replaceNotice(m_portNotice, message); });
+    connect(m_port, &ControlPort::sigPortOpened, this,
+            [this] { replaceNotice(m_portNotice, QString()); });
     connect(m_port, &ControlPort::sigBoardResponding, this, &MouldMonitor::sigBoardResponding);
 }
 
@@ -373,13 +392,42 @@ void MouldMonitor::publishProcessRefusal()
                                    : QString();
     if (notice == m_processNotice)
         return;
-    if (!m_processNotice.isEmpty())
-        emit sigNotice(m_processNotice, false);
-    m_processNotice = notice;
-    if (refused) {
+    if (refused)
         qCritical("Mode 3 runs no cycle: %s", qUtf8Printable(process.refusal()));
+    replaceNotice(m_processNotice, notice);
+}
+
+void MouldMonitor::replaceNotice(QString &held, const QString &notice)
+{
+    if (notice == held)
+        return;
+    if (!held.isEmpty())
+        emit sigNotice(held, false);
+    held = notice;
+    if (!notice.isEmpty())
         emit sigNotice(notice, true);
-    }
+}
+
+void MouldMonitor::followFreeSpace(bool low, qint64 availableBytes)
+{
+    const qint64 megabytes = availableBytes / kBytesPerMegabyte;
+    // The notice keeps the figures of the moment the space ran low, so that it is withdrawn by
+    // the same text.
+    replaceNotice(m_freeSpaceNotice,
+                  low ? text(Msg::LowDiskSpace)
+                                  .arg(megabytes)
+                                  .arg(m_freeSpace->minimumBytes() / kBytesPerMegabyte)
+                      : QString());
+    record().InsertRecord(
+            text(low ? Msg::LowDiskSpaceRecord : Msg::DiskSpaceRecoveredRecord).arg(megabytes));
+}
+
+void MouldMonitor::setAlarmNotStored(const QString &reason)
+{
+    const QString notice = reason.isEmpty() ? QString() : text(Msg::AlarmNotStored).arg(reason);
+    if (!notice.isEmpty() && notice != m_alarmNotStoredNotice)
+        record().InsertRecord(notice);
+    replaceNotice(m_alarmNotStoredNotice, notice);
 }
 
 void MouldMonitor::publishDamagedRows()

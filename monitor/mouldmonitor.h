@@ -11,6 +11,7 @@ class CameraRegistry;
 class ControlPort;
 class CycleCounters;
 class DetectionCycle;
+class FreeSpaceWatch;
 class ModbusMap;
 class OperationRecord;
 class OperatorQuestion;
@@ -53,6 +54,7 @@ public:
     const QList<CameraCore *> &cores() const { return m_cores; }
     DetectionCycle &cycle() const { return *m_cycle; }
     ModbusMap &modbus() const { return *m_modbus; }
+    FreeSpaceWatch &freeSpace() const { return *m_freeSpace; }
     // How the monitor asks the operator; the screens ask the same way.
     OperatorQuestion &questions() const { return m_questions; }
 
@@ -91,13 +93,19 @@ public:
     // Sets the camera settings named by flags (CameraSetting) on a camera from record.
     void applyCameraSettings(int camera, int flags, const SystemParameters &record);
 
+public slots:
+    // The active alarm could not be written to "alarm.txt" (reason says why): it holds in
+    // memory only, and a notice says that a restart would not bring it back, until this is
+    // called with an empty reason (the alarm was stored after all, or cleared).
+    void setAlarmNotStored(const QString &reason);
+
 signals:
-    // A notice to show until it is withdrawn (shown false): the cycle's, and at start the
-    // counters' load, the factory defaults put in after damage and each damaged stored row
-    // until it is saved again.
+    // A notice to show until it is withdrawn (shown false): the cycle's, the IO port that cannot
+    // be opened, low disk space, an alarm that could not be stored, and at start the counters'
+    // load, the factory defaults put in after damage and each damaged stored row until it is
+    // saved again.
     void sigNotice(const QString &text, bool shown);
-    // The IO board cannot be reached; goes on until sigBoardResponding(true).
-    void sigPortError(const QString &message);
+    // The IO board answers again, or has fallen silent.
     void sigBoardResponding(bool responding);
     // Stored regions changed: what checks nothing may have changed with them.
     void sigRegionsStored();
@@ -122,6 +130,9 @@ private:
     // A notice per damaged system parameter row and per camera detection with damaged region
     // rows, withdrawn once a save has written them again.
     void publishDamagedRows();
+    void followFreeSpace(bool low, qint64 availableBytes);
+    // Shows notice in place of the one held (withdrawn); an empty notice only withdraws.
+    void replaceNotice(QString &held, const QString &notice);
 
     ParameterManager &m_manager;
     OperatorQuestion &m_questions;
@@ -132,6 +143,10 @@ private:
     ModbusMap *m_modbus = nullptr;
     SaveFialImageThread *m_imageWriter = nullptr;
     DetectionCycle *m_cycle = nullptr;
+    FreeSpaceWatch *m_freeSpace = nullptr;
     QString m_processNotice;
     QStringList m_damageNotices;
+    QString m_portNotice;
+    QString m_freeSpaceNotice;
+    QString m_alarmNotStoredNotice;
 };

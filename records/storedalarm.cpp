@@ -51,16 +51,18 @@ std::optional<StoredAlarm> StoredAlarm::load()
     return StoredAlarm();
 }
 
-bool StoredAlarm::save() const
+bool StoredAlarm::save(QString *error) const
 {
     QByteArray content = QByteArray::number(detection) + ' ' + QByteArray::number(sideSelector);
     for (int camera : ngCameras)
         content += ' ' + QByteArray::number(camera);
-    QString error;
-    if (AtomicFile::write(fileName(), content + '\n', &error))
+    QString why;
+    if (AtomicFile::write(fileName(), content + '\n', &why))
         return true;
     qCritical("The alarm could not be kept in %s: %s", qUtf8Printable(fileName()),
-              qUtf8Printable(error));
+              qUtf8Printable(why));
+    if (error)
+        *error = why;
     return false;
 }
 

@@ -20,8 +20,10 @@ struct StoredAlarm
     // cannot be read or understood still says that an alarm was on: it is taken as an alarm of
     // the mould-cavity detection.
     static std::optional<StoredAlarm> load();
-    // Replaces the file as a whole; false when it could not be written (logged).
-    bool save() const;
+    // Replaces the file as a whole. False when it could not be written (a full disk, a folder
+    // that takes no files): the file keeps what it held before, error says why, and it is
+    // logged. A restart would then not bring this alarm back.
+    bool save(QString *error = nullptr) const;
     // The alarm is over; false when the file could not be removed (logged).
     static bool remove();
 };

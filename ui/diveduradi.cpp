@@ -26,7 +26,6 @@
 #include "ui/toolkit/warnbox.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -156,11 +155,6 @@ void DiVeDuradi::offerLogin()
 
 void DiVeDuradi::connectMonitor()
 {
-    connect(&m_monitor, &MouldMonitor::sigPortError, this, &DiVeDuradi::showPortError);
-    connect(&m_monitor, &MouldMonitor::sigBoardResponding, this, [this](bool responding) {
-        if (responding && m_portErrorBox)
-            m_portErrorBox->close();
-    });
     connect(&m_monitor, &MouldMonitor::sigNotice, this, &DiVeDuradi::showNotice);
 
     DetectionCycle &cycle = m_monitor.cycle();
@@ -222,19 +216,6 @@ void DiVeDuradi::decideUncheckedRun(int camera)
                 showWarning(error);
         });
     });
-}
-
-void DiVeDuradi::showPortError(const QString &message)
-{
-    qWarning("%s", qUtf8Printable(message));
-    if (m_portErrorBox)
-        return;
-    // Goes away by itself once the board answers.
-    m_portErrorBox =
-            new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::Ok, this);
-    m_portErrorBox->setAttribute(Qt::WA_DeleteOnClose);
-    m_portErrorBox->setModal(false);
-    m_portErrorBox->show();
 }
 
 void DiVeDuradi::showNotice(const QString &text, bool shown)

@@ -10,7 +10,6 @@ class ImagePickForm;
 class ModbusMap;
 class MonitorView;
 class MouldMonitor;
-class QMessageBox;
 class QTimer;
 class ScreenStack;
 class SystemParamDialog;
@@ -57,7 +56,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
-    void showPortError(const QString &message);
     // The operator tapped the warning about a camera's detections without regions.
     void decideUncheckedRun(int camera);
     void showNotice(const QString &text, bool shown);
@@ -93,7 +91,6 @@ private:
     DrawROIWidget *m_editor = nullptr;
     ImagePickForm *m_picker = nullptr;
     QHash<QString, Warnbox *> m_notices;
-    QPointer<QMessageBox> m_portErrorBox;
     QPointer<SystemParamDialog> m_settings;
     QTimer *m_screenOffTimer = nullptr;
 };

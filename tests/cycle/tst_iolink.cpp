@@ -22,6 +22,8 @@ private slots:
     void guardHoldsWhileTheGuiThreadStandsStill_data();
     void guardHoldsWhileTheGuiThreadStandsStill();
     void reportsAPortThatCannotBeOpened();
+    void opensAPortThatAppearsLate();
+    void linksOfOneNameInTwoFoldersReachTheirOwnBoards();
     void reopensWhenTheBoardComesBack();
     void stopReleasesThePort();
     void devicePathComesFromThePanelSettings();
@@ -274,8 +276,84 @@ void TestIoLink::reportsAPortThatCannotBeOpened()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open")));
     port.start();
     QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kTimeoutMs);
-    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("IO initialization failed!"));
-    QCOMPARE(errors.at(0).at(0).toString(), text(Msg::IoInitializationFailed));
+    QCOMPARE(errors.at(0).at(0).toString(),
+             QStringLiteral("IO initialization failed!\nThe port %1 cannot be opened: No such file "
+                            "or directory. Trying again.")
+                     .arg(settings.devicePath));
+}
+
+// A USB serial adapter that comes up after the program: the port is tried again at the usual
+// pace, the error goes once it opens, and the inputs flow.
+void TestIoLink::opensAPortThatAppearsLate()
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(BoardFixture::linkName());
+    BoardFixture fixture;
+    QVERIFY(openBoard(fixture));
+    // The usual pace of retries; only the GUI thread's watchdog is out of the way.
+    IoPortSettings settings;
+    settings.devicePath = link;
+    settings.watchdogTimeoutMs = 120000;
+    ControlPort port(settings, IoEncoding());
+    QSignalSpy errors(&port, &ControlPort::sigPortError);
+    QSignalSpy opened(&port, &ControlPort::sigPortOpened);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open")));
+    port.start();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kTimeoutMs);
+    QVERIFY(errors.at(0).at(0).toString().contains(link));
+
+    QString error;
+    QTimer::singleShot(2500, &port,
+                       [&] { QVERIFY2(fixture.publish(link, &error), qPrintable(error)); });
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 30000);
+    QCOMPARE(errors.count(), 1);
+    fixture.board().setInput(2, true);
+    QVERIFY(QTest::qWaitFor([&] { return port.takeInputEdge(2); }, kTimeoutMs));
+    QVERIFY(fixture.board().linkAlive());
+}
+
+// The serial port locks a device by the name it is opened under. Two data folders that both
+// name their board "./ttyIO" each reach their own board; a second link to one board is refused.
+void TestIoLink::linksOfOneNameInTwoFoldersReachTheirOwnBoards()
+{
+    const auto restoreFolder =
+            qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
+    QTemporaryDir first;
+    QTemporaryDir second;
+    BoardFixture firstBoard;
+    BoardFixture secondBoard;
+    QVERIFY(openBoard(firstBoard) && openBoard(secondBoard));
+    QString error;
+    const QString name = BoardFixture::linkName();
+    QVERIFY2(firstBoard.publish(QDir(first.path()).filePath(name), &error), qPrintable(error));
+    QVERIFY2(secondBoard.publish(QDir(second.path()).filePath(name), &error), qPrintable(error));
+    IoPortSettings settings = firstBoard.portSettings();
+    settings.devicePath = QStringLiteral("./") + name;
+
+    QVERIFY(QDir::setCurrent(first.path()));
+    ControlPort firstPort(settings, IoEncoding());
+    QSignalSpy firstOpened(&firstPort, &ControlPort::sigPortOpened);
+    firstPort.start();
+    QTRY_COMPARE_WITH_TIMEOUT(firstOpened.count(), 1, kTimeoutMs);
+
+    QVERIFY(QDir::setCurrent(second.path()));
+    ControlPort secondPort(settings, IoEncoding());
+    QSignalSpy secondOpened(&secondPort, &ControlPort::sigPortOpened);
+    secondPort.start();
+    QTRY_COMPARE_WITH_TIMEOUT(secondOpened.count(), 1, kTimeoutMs);
+    firstBoard.board().setInput(4, true);
+    secondBoard.board().setInput(5, true);
+    QVERIFY(QTest::qWaitFor([&] { return firstPort.takeInputEdge(4); }, kTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return secondPort.takeInputEdge(5); }, kTimeoutMs));
+    QVERIFY(!firstPort.isInputActive(5) && !secondPort.isInputActive(4));
+
+    // The first board under its own name: the link holds it.
+    settings.devicePath = firstBoard.devicePath();
+    ControlPort sameBoard(settings, IoEncoding());
+    QSignalSpy sameBoardErrors(&sameBoard, &ControlPort::sigPortError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open")));
+    sameBoard.start();
+    QTRY_COMPARE_WITH_TIMEOUT(sameBoardErrors.count(), 1, kTimeoutMs);
 }
 
 void TestIoLink::reopensWhenTheBoardComesBack()

@@ -2,7 +2,9 @@
 // on a pseudo-terminal, and read by a Modbus host over loopback, as a plant's host reads it.
 
 #include "../cycle/boardfixture.h"
+#include "base/freespacewatch.h"
 #include "base/globals.h"
+#include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "cycle/cameracore.h"
 #include "cycle/detectioncycle.h"
@@ -10,17 +12,20 @@
 #include "params/parametermanager.h"
 #include "params/session.h"
 #include "records/cyclecounters.h"
+#include "records/operationrecord.h"
 #include "remote/modbusmap.h"
 #include "tests/support/demoscene.h"
 #include "tools/mouldsim/machinesimulator.h"
 
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 #include <modbus.h>
 
 namespace {
 
 constexpr int kTimeoutMs = 60000;
+constexpr qint64 kMegabyte = 1024 * 1024;
 
 // Nothing is asked without a panel; a question would be declined.
 class NoOperator : public OperatorQuestion
@@ -65,6 +70,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void runsTheMachinesCyclesWithoutAPanel();
+    void showsThePortErrorUntilThePortOpens();
+    void reportsLowDiskSpaceOnceEachWay();
+    void saysWhenAnAlarmCouldNotBeStored();
 
 private:
     QTemporaryDir m_folder;
@@ -72,6 +80,7 @@ private:
     std::unique_ptr<MachineSimulator> m_machine;
     NoOperator m_questions;
     std::unique_ptr<MouldMonitor> m_monitor;
+    std::unique_ptr<QSignalSpy> m_notices;
 };
 
 void TestMouldMonitor::initTestCase()
@@ -82,13 +91,24 @@ void TestMouldMonitor::initTestCase()
     QVERIFY2(DemoScene::write(m_folder.path(), {}, &error), qPrintable(error));
     QVERIFY2(m_board.open(&error, 500), qPrintable(error));
     QVERIFY2(m_board.installIn(m_folder.path(), &error), qPrintable(error));
+    // The board's port appears only after the monitor has started, as a USB serial adapter that
+    // comes up late at boot.
+    const QString link = QDir(m_folder.path()).filePath(BoardFixture::linkName());
+    QVERIFY(QFile::remove(link));
+    QSettings(QStringLiteral("panel.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("minFreeSpaceMB"), 500);
     QVERIFY(ParameterManager::instance().initialize() == ParameterStatus::Ready);
     // Nobody opens the door.
     m_machine = m_board.quickMachine();
 
     m_monitor = std::make_unique<MouldMonitor>(ParameterManager::instance(), m_questions);
     QVERIFY(m_monitor->build());
+    m_notices = std::make_unique<QSignalSpy>(m_monitor.get(), &MouldMonitor::sigNotice);
     m_monitor->start();
+    QTimer::singleShot(2500, m_monitor.get(), [this, link] {
+        QString publishError;
+        QVERIFY2(m_board.publish(link, &publishError), qPrintable(publishError));
+    });
     QTRY_VERIFY_WITH_TIMEOUT(m_board.board().linkAlive(), kTimeoutMs);
     m_machine->start();
 }
@@ -122,6 +142,87 @@ void TestMouldMonitor::runsTheMachinesCyclesWithoutAPanel()
     // The check results of the last cycle: camera 1 and all cameras OK.
     QCOMPARE(readRegister(port, ModbusMap::CheckResultRegister), 1);
     QCOMPARE(readRegister(port, ModbusMap::CameraCheckRegister), 1);
+}
+
+// The port appeared after the start: its error named the device and the reason until the port
+// opened.
+void TestMouldMonitor::showsThePortErrorUntilThePortOpens()
+{
+    const QString portError = text(Msg::IoInitializationFailed) + QLatin1Char('\n')
+            + text(Msg::IoPortCannotOpen)
+                      .arg(QStringLiteral("./") + BoardFixture::linkName(),
+                           qt_error_string(ENOENT));
+    QList<bool> shown;
+    for (const QList<QVariant> &notice : qAsConst(*m_notices)) {
+        if (notice.at(0).toString() == portError)
+            shown << notice.at(1).toBool();
+    }
+    QCOMPARE(shown, (QList<bool> {true, false}));
+}
+
+// One notice while the data folder's disk is low, withdrawn when space is back, and one record
+// line each way; a disk that hovers just above the minimum stays low.
+void TestMouldMonitor::reportsLowDiskSpaceOnceEachWay()
+{
+    FreeSpaceWatch &watch = m_monitor->freeSpace();
+    QCOMPARE(watch.minimumBytes(), 500 * kMegabyte);
+    auto available = std::make_shared<qint64>(4000 * kMegabyte);
+    watch.setProbe([available](const QString &) { return std::optional<qint64>(*available); });
+    watch.check();
+    QVERIFY(!watch.low());
+
+    QSignalSpy notices(m_monitor.get(), &MouldMonitor::sigNotice);
+    QStringList lines;
+    const QMetaObject::Connection recording =
+            connect(&m_monitor->record(), &OperationRecord::sigRecorded, this,
+                    [&lines](const QString &, const QString &line) { lines << line; });
+    const QString notice = text(Msg::LowDiskSpace).arg(499).arg(500);
+    const QString low = text(Msg::LowDiskSpaceRecord).arg(499);
+    const QString back = text(Msg::DiskSpaceRecoveredRecord).arg(600);
+
+    for (const qint64 megabytes : {499, 450, 520}) {
+        *available = megabytes * kMegabyte + 1;
+        watch.check();
+    }
+    QVERIFY(watch.low());
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0), (QList<QVariant> {notice, true}));
+    QCOMPARE(lines.count(low), 1);
+
+    *available = 600 * kMegabyte;
+    watch.check();
+    watch.check();
+    QVERIFY(!watch.low());
+    QCOMPARE(notices.count(), 2);
+    QCOMPARE(notices.at(1), (QList<QVariant> {notice, false}));
+    QCOMPARE(lines.count(low), 1);
+    QCOMPARE(lines.count(back), 1);
+    disconnect(recording);
+}
+
+// The cycle hands over why "alarm.txt" could not be written: the panel says that a restart would
+// not bring the alarm back, once, until the alarm is stored or cleared.
+void TestMouldMonitor::saysWhenAnAlarmCouldNotBeStored()
+{
+    QSignalSpy notices(m_monitor.get(), &MouldMonitor::sigNotice);
+    QStringList lines;
+    const QMetaObject::Connection recording =
+            connect(&m_monitor->record(), &OperationRecord::sigRecorded, this,
+                    [&lines](const QString &, const QString &line) { lines << line; });
+    const QString reason = QStringLiteral("alarm.txt: No space left on device");
+    const QString notice = text(Msg::AlarmNotStored).arg(reason);
+
+    m_monitor->setAlarmNotStored(reason);
+    m_monitor->setAlarmNotStored(reason);
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0), (QList<QVariant> {notice, true}));
+    QCOMPARE(lines.count(notice), 1);
+
+    m_monitor->setAlarmNotStored(QString());
+    QCOMPARE(notices.count(), 2);
+    QCOMPARE(notices.at(1), (QList<QVariant> {notice, false}));
+    QCOMPARE(lines.count(notice), 1);
+    disconnect(recording);
 }
 
 QTEST_GUILESS_MAIN(TestMouldMonitor)
