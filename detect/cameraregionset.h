@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One region of a detection: its shape, the mask computed from the shape, and its function
@@ -69,6 +70,11 @@ public:
     // detection row. Returns the detections whose stored count was out of range; each starts
     // empty and the caller shows the camera parameter file error for it.
     QList<int> loadRegions(int width, int height, QSqlDatabase database);
+    // The regions loadRegions() would give a detection of the camera from database (0 for a
+    // missing row or a count out of range), read without writing anything; nothing when the
+    // camera's table cannot be read (error says why).
+    static std::optional<int> storedRegionCount(QSqlDatabase database, int camera, int detection,
+                                                QString *error = nullptr);
     // Writes every detection's row and region rows, deleting rows beyond each count, in one
     // transaction: either the whole set is stored or nothing changes.
     // After saving the parameter database's own regions, the caller has the parameter store keep

@@ -15,6 +15,7 @@
 #include "cycle/ionames.h"
 #include "cycle/machinesignals.h"
 #include "detect/regionchangelog.h"
+#include "monitor/groupcheck.h"
 #include "params/parameterchanges.h"
 #include "params/parametermanager.h"
 #include "params/session.h"
@@ -163,6 +164,11 @@ void MouldMonitor::connectCycle()
     // A group switch restarts the program: never while an alarm holds the machine.
     m_modbus->setAlarmActiveSource(
             [this] { return m_cycle->runStatus() == DetectionCycle::Alarm; });
+    // Nor into a group that would leave a camera's detection unchecked after the restart:
+    // running unchecked is for an operator to decide on the panel.
+    m_modbus->setGroupCheck([this](const QString &group) {
+        return GroupCheck::refusal(group, static_cast<int>(m_cores.size()));
+    });
     connect(m_cycle, &DetectionCycle::sigRunningChanged, m_modbus, &ModbusMap::setRunning);
     connect(m_cycle, &DetectionCycle::sigAlarmStopChanged, m_modbus, &ModbusMap::setAlarmStop);
     connect(m_cycle, &DetectionCycle::sigChecksJudged, this, &MouldMonitor::publishCheck);

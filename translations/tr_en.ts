@@ -2021,5 +2021,21 @@ Choose again?</translation>
         <source>自定义IO流程无效：%1。不检测，合模保持切断，请在“IO设置”中重新设定。</source>
         <translation>The custom IO process is not valid: %1. Nothing is detected and the clamp permit stays withheld; set the process again under “IO settings”.</translation>
     </message>
+    <message>
+        <source>（Modbus客户端%1）</source>
+        <translation> (Modbus client %1)</translation>
+    </message>
+    <message>
+        <source>Modbus客户端%1要求切换到参数组“%2”，已拒绝：%3</source>
+        <translation>Modbus client %1 asked to switch to parameter group “%2”; refused: %3</translation>
+    </message>
+    <message>
+        <source>%1号相机第%2次检测没有区域</source>
+        <translation>camera %1, detection %2 has no region</translation>
+    </message>
+    <message>
+        <source>参数组的参数文件无法读取</source>
+        <translation>the group's parameter file cannot be read</translation>
+    </message>
 </context>
 </TS>
