@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes the help viewer's pages into FOLDER/help (Simplified Chinese) and FOLDER/help-en (every
 # other language): screenshots of the running program from docs/ with what the operator does on
-# them, and the Modbus registers drawn as a table. The viewer shows the pages in name order (page01.png, page02.png, ...) and opens its
-# alarm button on the seventh.
+# them, and the Modbus registers drawn as a table. The viewer shows the pages in name order
+# (page01.png, page02.png, ...) and opens its alarm button on the seventh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 data=${1:?usage: make-help.sh FOLDER}
