@@ -71,6 +71,7 @@ public:
     // detection that checks nothing): the built word is kept, so that the verdict it holds
     // applies again once the cause is gone. Takes effect with the next commit.
     void setHeldOutputs(quint16 outputs) { m_heldOutputs = outputs; }
+    quint16 heldOutputs() const { return m_heldOutputs; }
 
     // What the IO thread withholds by itself (see PermitGuard); the cycle sets them from its
     // machine type and state.

@@ -535,13 +535,21 @@ IoNames CustomProcess::ioNames() const
     return names;
 }
 
+SystemParameters::DetectionArray CustomProcess::detectionEnables(int detectCount,
+                                                                 const SystemParameters &record)
+{
+    SystemParameters::DetectionArray enables {};
+    for (int i = 0; i < kSteps; ++i)
+        enables[size_t(i)] = detectCount > i ? 1 : 0;
+    enables[0] = record.productDetectionEnabled ? 1 : 0;
+    enables[1] = record.secondDetectionEnabled ? 1 : 0;
+    return enables;
+}
+
 void CustomProcess::applyDetectionSettings(SystemParameters &record) const
 {
     detectionCount = m_detectCount;
-    for (int i = 0; i < kSteps; ++i)
-        record.detectionEnabled[size_t(i)] = m_detectCount > i ? 1 : 0;
-    record.detectionEnabled[0] = record.productDetectionEnabled ? 1 : 0;
-    record.detectionEnabled[1] = record.secondDetectionEnabled ? 1 : 0;
+    record.detectionEnabled = detectionEnables(m_detectCount, record);
 }
 
 bool CustomProcess::followSwitchedOff(const SystemParameters &record,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "params/systemparameters.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -8,7 +10,6 @@
 #include <QStringList>
 
 struct IoNames;
-struct SystemParameters;
 
 // How a step drives its outputs. The values are stored, and the step dialog lists the kinds in
 // this order.
@@ -168,6 +169,9 @@ public:
     // Mode 3: the detection count and enables the process gives the record (and the global
     // detection count).
     void applyDetectionSettings(SystemParameters &record) const;
+    // The enables a process of detectCount steps gives a record with these switches.
+    static SystemParameters::DetectionArray detectionEnables(int detectCount,
+                                                             const SystemParameters &record);
     // After a settings save: the detections switched off by the record. True when the enables
     // of detections 0 and 1 differ from before, so the process is to be stored with them.
     bool followSwitchedOff(const SystemParameters &record, const SystemParameters &before);

@@ -245,6 +245,14 @@ void DetectionCycle::setUncheckedDecisions(const UncheckedDecisions &decisions)
     emit sigRunStatusChanged();
 }
 
+void DetectionCycle::setDamagedParameters(bool damaged)
+{
+    if (damaged == m_damagedParameters)
+        return;
+    m_damagedParameters = damaged;
+    commit();
+}
+
 int DetectionCycle::undecidedCameras() const
 {
     int mask = 0;
@@ -323,7 +331,8 @@ void DetectionCycle::commit()
         m_port.setOutput(Clamp, true);
     // A detection without regions passes whatever its camera sees: the clamp waits until it has
     // regions or an operator has decided, on record, to run it unchecked.
-    m_port.setHeldOutputs(!m_p.okNgOutputPulses && undecidedCameras() != 0 ? 1u << Clamp : 0);
+    const bool held = undecidedCameras() != 0 || m_damagedParameters;
+    m_port.setHeldOutputs(!m_p.okNgOutputPulses && held ? 1u << Clamp : 0);
     const PermitGuard::Rules rules = guardRules();
     if (!m_guardRulesSet || rules != m_guardRules) {
         m_port.setGuardRules(rules);
@@ -526,7 +535,7 @@ void DetectionCycle::cameraLost(const QList<int> &lost)
         m_cameras[c]->detectionPassed[size_t(j)] = false;
     }
     // Kept before the alarm output is set: from here on a restart must find the alarm again.
-    StoredAlarm {m_currentDetection, m_sideSelector, lost}.save();
+    storeAlarm(lost);
     setOutput(Clamp, true);
     setOutput(AlarmOutput, true);
     commit();
@@ -1033,7 +1042,7 @@ void DetectionCycle::ngReaction(int camera, int detect)
             if (p.preCutClamp == 0 || noneLeft)
                 setOutput(Clamp, true);
             if (noneLeft)
-                setOutput(AlarmOutput, true);
+                setStoredAlarmOutput();
         } else if (d == 0 && !p.ejectorPulseOnProductNg) {
             if (!p.noEjectorControlInProduct) {
                 setOutput(Ejector, true);
@@ -1046,9 +1055,9 @@ void DetectionCycle::ngReaction(int camera, int detect)
             if (noneLeft && (p.preCutClamp || p.cutClampOnMouldAlarm))
                 setOutput(Clamp, true);
             if (noneLeft)
-                setOutput(AlarmOutput, true);
+                setStoredAlarmOutput();
         } else if (d != 0 && noneLeft) {
-            setOutput(AlarmOutput, true);
+            setStoredAlarmOutput();
         }
     }
     if (p.ejectorPulseOnProductNg && d == 0) {
@@ -1091,7 +1100,7 @@ void DetectionCycle::CheckNG(bool isClearNG)
                 : m_customProcess->firstArmed();
         if (!ok) {
             applyOutputs(m_customProcess->ngOutputs(step));
-            setOutput(AlarmOutput, true);
+            setStoredAlarmOutput();
         } else {
             applyOutputs(m_customProcess->okOutputs(step));
             setOutput(AlarmOutput, false);
@@ -1269,6 +1278,34 @@ void DetectionCycle::regionOutputs(bool active)
     }
 }
 
+void DetectionCycle::setStoredAlarmOutput()
+{
+    // The alarm is kept before its output goes out: a restart from here on finds it again.
+    QList<int> ngCameras;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        if (!m_cameras[c]->resultOk())
+            ngCameras << c;
+    }
+    storeAlarm(ngCameras);
+    setOutput(AlarmOutput, true);
+}
+
+void DetectionCycle::storeAlarm(const QList<int> &ngCameras)
+{
+    QString reason;
+    if (StoredAlarm {m_currentDetection, m_sideSelector, ngCameras}.save(&reason)) {
+        if (m_alarmNotStored) {
+            m_alarmNotStored = false;
+            emit sigAlarmNotStored(QString());
+        }
+        return;
+    }
+    // The alarm holds the machine all the same, in memory, until it is cleared; only a restart
+    // would lose it, and the panel says so.
+    m_alarmNotStored = true;
+    emit sigAlarmNotStored(reason);
+}
+
 void DetectionCycle::raiseAlarm(int d)
 {
     if (m_doorCheckActive) {
@@ -1281,7 +1318,7 @@ void DetectionCycle::raiseAlarm(int d)
             ngCameras << c;
     }
     // Kept before anything else happens: from here on a restart must find the alarm again.
-    StoredAlarm {m_currentDetection, m_sideSelector, ngCameras}.save();
+    storeAlarm(ngCameras);
     enterAlarm(d, ngCameras, cameraListLine(ngCameras));
 }
 
@@ -1308,6 +1345,10 @@ QString DetectionCycle::cameraListLine(const QList<int> &cameras) const
 void DetectionCycle::clearAlarm(int d)
 {
     StoredAlarm::remove();
+    if (m_alarmNotStored) {
+        m_alarmNotStored = false;
+        emit sigAlarmNotStored(QString());
+    }
     emit sigAlarmStopChanged(0);
     setOutput(AlarmOutput, false);
     if (!isCustomProcess())

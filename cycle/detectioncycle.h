@@ -104,6 +104,9 @@ public:
     const UncheckedDecisions &uncheckedDecisions() const { return m_uncheckedDecisions; }
     // Bit c: camera c has an unchecked detection nobody decided on.
     int undecidedCameras() const;
+    // Stored parameter rows do not read as numbers: what they hold is not known to be what the
+    // engineer set, so the clamp stays withheld until a save has written them again.
+    void setDamagedParameters(bool damaged);
     // The name of detection j on the screens of the machine type.
     QString detectionName(int j) const;
     // An accepted edge of input n waits for its confirmation (debounce).
@@ -181,6 +184,9 @@ signals:
     // An alarm wants the operator: light the screen and leave single-camera and settings views.
     void sigWakeScreen();
     void sigDetectionJudged(const DetectionReport &report);
+    // "alarm.txt" could not be written (reason), so a restart would not bring the alarm back;
+    // an empty reason: the alarm is stored again or over.
+    void sigAlarmNotStored(const QString &reason);
 
 private:
     enum class Startup { WaitingForBoard, WaitingForFrames, Done };
@@ -252,6 +258,9 @@ private:
     void takeSample(int camera, int detect);
     void applyJudgement(int camera, int detect, bool judged);
     void raiseAlarm(int d);
+    // Stores the alarm of the NG cameras in "alarm.txt", then sets the alarm output.
+    void setStoredAlarmOutput();
+    void storeAlarm(const QList<int> &ngCameras);
     // The alarm state, entered by a raised or a restored alarm; record is its record line.
     void enterAlarm(int d, const QList<int> &ngCameras, const QString &record);
     QString cameraListLine(const QList<int> &cameras) const;
@@ -333,6 +342,8 @@ private:
     PermitGuard::Rules m_guardRules;
     bool m_guardRulesSet = false;
     UncheckedDecisions m_uncheckedDecisions {};
+    bool m_damagedParameters = false;
+    bool m_alarmNotStored = false;
     quint64 m_handledStalls = 0;
     bool m_stallNoticeShown = false;
     QString m_stallNotice;

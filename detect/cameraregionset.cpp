@@ -110,6 +110,23 @@ Region CameraRegionSet::copyOfRegion(const Region &region)
     return copy;
 }
 
+std::optional<int> CameraRegionSet::storedRegionCount(QSqlDatabase database, int camera,
+                                                      int detection, QString *error)
+{
+    QSqlQuery query(database);
+    if (!Database::exec(query,
+                        QStringLiteral("select value from %1 where name=?")
+                                .arg(DataFolders::regionTable(camera)),
+                        {detectKey(detection)}, error))
+        return std::nullopt;
+    if (!query.next())
+        return 0;
+    QString value = query.value(0).toString();
+    int count = 0;
+    QTextStream(&value) >> count;
+    return count < 0 || count > kMaxRegions ? 0 : count;
+}
+
 QList<int> CameraRegionSet::loadRegions(int width, int height, QSqlDatabase database)
 {
     setImageSize(width, height);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class StoredNumbers;
@@ -73,6 +74,11 @@ public:
     // empty and the caller shows the camera parameter file error for it. Rows that are not
     // whole numbers are damaged (see damagedDetections()); loading never writes over them.
     QList<int> loadRegions(int width, int height, QSqlDatabase database);
+    // The regions loadRegions() would give a detection of the camera from database (0 for a
+    // missing row or a count out of range), read without writing anything; nothing when the
+    // camera's table cannot be read (error says why).
+    static std::optional<int> storedRegionCount(QSqlDatabase database, int camera, int detection,
+                                                QString *error = nullptr);
     // Writes every detection's row and region rows, deleting rows beyond each count, in one
     // transaction: either the whole set is stored or nothing changes. Once stored, no row of the
     // set is damaged any more.

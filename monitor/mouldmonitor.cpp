@@ -17,6 +17,7 @@
 #include "cycle/ionames.h"
 #include "cycle/machinesignals.h"
 #include "detect/regionchangelog.h"
+#include "monitor/groupcheck.h"
 #include "monitor/uncheckedrun.h"
 #include "params/parameterchanges.h"
 #include "params/parametermanager.h"
@@ -220,12 +221,18 @@ void MouldMonitor::connectCycle()
     // A group switch restarts the program: never while an alarm holds the machine.
     m_modbus->setAlarmActiveSource(
             [this] { return m_cycle->runStatus() == DetectionCycle::Alarm; });
+    // Nor into a group that would leave a camera's detection unchecked after the restart:
+    // running unchecked is for an operator to decide on the panel.
+    m_modbus->setGroupCheck([this](const QString &group) {
+        return GroupCheck::refusal(group, static_cast<int>(m_cores.size()));
+    });
     connect(m_cycle, &DetectionCycle::sigRunningChanged, m_modbus, &ModbusMap::setRunning);
     connect(m_cycle, &DetectionCycle::sigAlarmStopChanged, m_modbus, &ModbusMap::setAlarmStop);
     connect(m_cycle, &DetectionCycle::sigChecksJudged, this, &MouldMonitor::publishCheck);
     connect(m_cycle, &DetectionCycle::sigCountersChanged, m_modbus,
             [this] { m_modbus->updateModbusCounters(cameraCount); });
     connect(m_cycle, &DetectionCycle::sigNotice, this, &MouldMonitor::sigNotice);
+    connect(m_cycle, &DetectionCycle::sigAlarmNotStored, this, &MouldMonitor::setAlarmNotStored);
     connect(&CustomProcess::instance(), &CustomProcess::sigRefusalChanged, this,
             &MouldMonitor::publishProcessRefusal);
     connect(m_cycle, &DetectionCycle::sigSaveCameraSerials, m_cameras,
@@ -444,6 +451,7 @@ void MouldMonitor::publishDamagedRows()
             emit sigNotice(notice, true);
     }
     m_damageNotices = notices;
+    m_cycle->setDamagedParameters(!notices.isEmpty());
 }
 
 void MouldMonitor::applyCameraSettings(int camera, int flags, const SystemParameters &record)

@@ -175,6 +175,13 @@ GroupResult ParameterGroups::switchParameterGroup(int number)
     return restore(names.at(number), number);
 }
 
+QString ParameterGroups::switchTarget(int number)
+{
+    if (number == ParameterManager::instance().live().parameterGroup)
+        return QString();
+    return groupNames().value(number);
+}
+
 GroupResult ParameterGroups::restore(const QString &name, int position)
 {
     const QString group = DataFolders::groupFolder(name);

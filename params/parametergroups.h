@@ -50,6 +50,9 @@ public:
     GroupResult deleteParameterGroup(const QString &name);
     // A host's request to change to the group at a list position.
     GroupResult switchParameterGroup(int number);
+    // The group switchParameterGroup(number) would restore: empty for the current group and
+    // for a number beyond the list, which the switch leaves as they are.
+    static QString switchTarget(int number);
     // Hands the factory package of the default group to the software update.
     GroupResult restoreFactorySet();
 

@@ -110,24 +110,29 @@ void assignStandard(SystemParameters &r)
     r.triggerInput[1] = r.semiAuto ? 2 : 0;
 }
 
-void deriveCycleAssignment(SystemParameters &r)
+// The detection count of modes 0..2; 0 in mode 3, where the custom IO process sets the count,
+// the enables and the inputs itself.
+int assignCycle(SystemParameters &r)
 {
     switch (r.detectionMode) {
     case 0:
         assignStandard(r);
-        detectionCount = 2;
-        break;
+        return 2;
     case 1:
     case 2:
         if (r.detectionSubMode < 0 || r.detectionSubMode > 3)
             r.detectionSubMode = 0;
         assignPairs(r, qMin(r.detectionSubMode, 2));
-        detectionCount = 4;
-        break;
+        return 4;
     default:
-        // The custom IO process sets the count, the enables and the inputs itself.
-        break;
+        return 0;
     }
+}
+
+void deriveCycleAssignment(SystemParameters &r)
+{
+    if (const int count = assignCycle(r))
+        detectionCount = count;
 }
 
 bool selectValue(QSqlQuery &query, const QString &key, QString *value)
@@ -639,6 +644,27 @@ void ParameterManager::loadSerialBinding(SystemParameters &record)
             ++record.boundSerialCount;
         }
     }
+}
+
+std::optional<int> ParameterManager::readCycleAssignment(QSqlDatabase database,
+                                                         SystemParameters &record, QString *error)
+{
+    // Only these rows: others hold process-wide settings such as the language.
+    static const QStringList keys {QStringLiteral("numFailDetect"), QStringLiteral("system1"),
+                                   QStringLiteral("enable")};
+    QSqlQuery query(database);
+    for (const ParameterRows::Row &row : ParameterRows::rows(record, ParameterRows::Use::Load)) {
+        if (!keys.contains(row.key))
+            continue;
+        if (!Database::exec(query, QStringLiteral("select value from sysparam where name=?"),
+                            {row.key}, error))
+            return std::nullopt;
+        if (query.next())
+            ParameterRows::parse(StoredNumbers(query.value(0).toString(), row.positions.size()),
+                                 row.positions);
+    }
+    limit(record.detectionMode, 0, 3, 0);
+    return assignCycle(record);
 }
 
 std::optional<QString> ParameterManager::readRow(QSqlDatabase database, const QString &key)

@@ -119,6 +119,13 @@ public:
     // its stored form, in the record too.
     bool saveSystemParameters(SystemParameters &record, QString *error = nullptr,
                               const QMap<QString, QString> &otherRows = {});
+    // The detection mode and the camera and detection enables stored in a parameter database
+    // other than the live one, read into record without writing to the database or changing
+    // anything of the running program; a missing row leaves the record's values. Returns the
+    // detection count, 0 in mode 3 (the custom IO process decides the count and the enables),
+    // or nothing, with error, when the rows cannot be read.
+    static std::optional<int> readCycleAssignment(QSqlDatabase database, SystemParameters &record,
+                                                  QString *error = nullptr);
     // One row of table sysparam: its value, or nothing when the row is missing or cannot be
     // read; storing updates the row or adds it when the database lacks it.
     static std::optional<QString> readRow(QSqlDatabase database, const QString &key);

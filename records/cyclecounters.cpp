@@ -170,9 +170,9 @@ bool CycleCounters::CountWrite() const
     return true;
 }
 
-bool CycleCounters::clearCounters()
+bool CycleCounters::clearCounters(const QString &by)
 {
     *this = CycleCounters();
-    OperationRecord::instance().InsertRecord(text(Msg::CountCleared));
+    OperationRecord::instance().InsertRecord(text(Msg::CountCleared) + by);
     return CountWrite();
 }

@@ -46,8 +46,9 @@ public:
     // Replaces "count.txt" as a whole: cycles and NG cycles of cameras 0..7 in turn, then the
     // two totals, each in decimal followed by one space. Then the good copy gets the same text.
     bool CountWrite() const;
-    // Sets every counter to 0, records that in the operation record and saves.
-    bool clearCounters();
+    // Sets every counter to 0, records that in the operation record (the line followed by by,
+    // which says who cleared them when it was not the panel) and saves.
+    bool clearCounters(const QString &by = QString());
 
     // The file's content for the current counters.
     QByteArray fileText() const;

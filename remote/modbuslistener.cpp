@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
@@ -53,7 +54,7 @@ void enableKeepAlive(QTcpSocket *socket)
 ModbusListener::ModbusListener(ModbusTables &tables, const ModbusServer::Options &options)
     : m_tables(tables), m_maxConnections(options.maxConnections), m_unitIds(options.unitIds),
       m_idleTimeoutMs(options.idleTimeoutSeconds * 1000),
-      m_writeHandlingTimeoutMs(options.writeHandlingTimeoutMs)
+      m_writeHandlingTimeoutMs(options.writeHandlingTimeoutMs), m_writeClients(options.writeClients)
 { }
 
 quint16 ModbusListener::listen(const QHostAddress &address, quint16 port)
@@ -92,6 +93,8 @@ void ModbusListener::accept(QTcpSocket *socket)
     socket->setReadBufferSize(kReadAheadBytes);
 
     Connection connection;
+    connection.peer = socket->peerAddress();
+    connection.mayWrite = mayWrite(connection.peer);
     connection.idleTimer = new QTimer(socket);
     connection.idleTimer->setSingleShot(true);
     connection.idleTimer->setInterval(m_idleTimeoutMs);
@@ -154,13 +157,20 @@ void ModbusListener::receive(QTcpSocket *socket)
         const QByteArray request = buffer.mid(consumed, length);
         consumed += length;
         QList<int> written;
-        const QByteArray reply =
-                ModbusProtocol::handleRequest(request, m_tables, &written, m_unitIds);
+        const QByteArray reply = ModbusProtocol::handleRequest(request, m_tables, &written,
+                                                               m_unitIds, connection->mayWrite);
+        if (!connection->mayWrite && !connection->writeRefusalLogged && !reply.isEmpty()
+            && ModbusProtocol::isWriteRequest(request)) {
+            qWarning("Modbus client %s is not in modbusWriteClients; its writes on this "
+                     "connection are refused",
+                     qUtf8Printable(connection->peer.toString()));
+            connection->writeRefusalLogged = true;
+        }
         if (!written.isEmpty() && m_holdWrites) {
             hold(*connection, request, reply, written);
         } else {
             if (!written.isEmpty())
-                emit sigWriteChange(written, 0);
+                emit sigWriteChange(written, 0, connection->peer);
             if (!reply.isEmpty())
                 socket->write(reply);
         }
@@ -179,7 +189,18 @@ void ModbusListener::hold(Connection &connection, const QByteArray &request,
     connection.holdTimer->start();
     // A host waiting for an answer is not idle.
     connection.idleTimer->stop();
-    emit sigWriteChange(written, connection.heldTicket);
+    emit sigWriteChange(written, connection.heldTicket, connection.peer);
+}
+
+bool ModbusListener::mayWrite(const QHostAddress &peer) const
+{
+    if (!m_writeClients)
+        return true;
+    // On a dual-stack socket an IPv4 client arrives as ::ffff:a.b.c.d.
+    return std::any_of(m_writeClients->cbegin(), m_writeClients->cend(),
+                       [&peer](const QHostAddress &client) {
+                           return client.isEqual(peer, QHostAddress::ConvertV4MappedToIPv4);
+                       });
 }
 
 QTcpSocket *ModbusListener::holder(quint64 ticket) const

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QVector>
 #include <atomic>
+#include <optional>
 
 class ModbusTables;
 class QTcpServer;
@@ -40,11 +41,16 @@ public:
     void completeWrite(quint64 ticket, quint8 exceptionCode);
 
 signals:
-    void sigWriteChange(QList<int> indexes, quint64 ticket);
+    void sigWriteChange(QList<int> indexes, quint64 ticket, QHostAddress client);
 
 private:
     struct Connection
     {
+        QHostAddress peer;
+        bool mayWrite = true;
+        // A refused client is logged once per connection: a host that keeps writing on a
+        // schedule would fill the log.
+        bool writeRefusalLogged = false;
         QByteArray buffer;
         QTimer *idleTimer = nullptr;
         QTimer *holdTimer = nullptr;
@@ -60,6 +66,7 @@ private:
     QTcpSocket *holder(quint64 ticket) const;
     void hold(Connection &connection, const QByteArray &request, const QByteArray &reply,
               const QList<int> &written);
+    bool mayWrite(const QHostAddress &peer) const;
     void answerHeld(QTcpSocket *socket, quint8 exceptionCode);
 
     ModbusTables &m_tables;
@@ -67,6 +74,7 @@ private:
     const QVector<quint8> m_unitIds;
     const int m_idleTimeoutMs;
     const int m_writeHandlingTimeoutMs;
+    const std::optional<QList<QHostAddress>> m_writeClients;
     std::atomic<bool> m_holdWrites {false};
     quint64 m_lastTicket = 0;
     QTcpServer *m_server = nullptr;

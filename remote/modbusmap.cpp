@@ -13,6 +13,14 @@ quint16 verdict(bool ok)
     return ok ? 1 : 2;
 }
 
+// An IPv4 client on a dual-stack socket shows as ::ffff:a.b.c.d; the plant knows it as a.b.c.d.
+QString addressText(const QHostAddress &client)
+{
+    bool isIPv4 = false;
+    const quint32 ipv4 = client.toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(ipv4).toString() : client.toString();
+}
+
 } // namespace
 
 ModbusMap::ModbusMap(const ModbusServer::Options &options, QObject *parent)
@@ -26,6 +34,11 @@ ModbusMap::ModbusMap(const ModbusServer::Options &options, QObject *parent)
 void ModbusMap::setAlarmActiveSource(std::function<bool()> source)
 {
     m_alarmActive = std::move(source);
+}
+
+void ModbusMap::setGroupCheck(std::function<QString(const QString &group)> check)
+{
+    m_groupCheck = std::move(check);
 }
 
 void ModbusMap::setRunning(bool running)
@@ -86,7 +99,8 @@ void ModbusMap::publishCheck(const QVector<CameraCheck> &cameras)
                               {verdict(all.ok), verdict(all.imageOk), verdict(all.temperatureOk)});
 }
 
-void ModbusMap::SlotModbusDataChange(QList<int> chg_WriteData_index, quint64 ticket)
+void ModbusMap::SlotModbusDataChange(QList<int> chg_WriteData_index, quint64 ticket,
+                                     QHostAddress client)
 {
     qInfo("DiVeDuradi::SlotModbusDataChange");
     if (!m_server.claimWrite(ticket)) {
@@ -94,29 +108,54 @@ void ModbusMap::SlotModbusDataChange(QList<int> chg_WriteData_index, quint64 tic
         qWarning("Modbus write not carried out: answered as failed or its host left first");
         return;
     }
+    const QString address = addressText(client);
+    // Read once: the group checked must be the group switched to, whatever another host
+    // writes meanwhile.
+    quint16 group = 0;
+    m_server.writtenRegister(SwitchGroupCommand, group);
     // Checked before anything is done, so that a refused request changes nothing at all.
-    if (chg_WriteData_index.contains(SwitchGroupCommand) && m_alarmActive && m_alarmActive()) {
-        qWarning("Parameter group switch by a Modbus host refused: the monitor is in an alarm");
-        m_server.completeWrite(ticket, ModbusProtocol::ServerDeviceBusy);
-        return;
+    if (chg_WriteData_index.contains(SwitchGroupCommand)) {
+        if (const quint8 refusal = groupSwitchRefusal(group, address)) {
+            m_server.completeWrite(ticket, refusal);
+            return;
+        }
     }
+    const QString by = QObject::tr("（Modbus客户端%1）").arg(address);
     quint8 outcome = 0;
     for (int index : chg_WriteData_index) {
         quint8 failure = 0;
         if (index == ClearCountersCommand)
-            failure = clearCounters();
+            failure = clearCounters(by);
         else if (index == SwitchGroupCommand)
-            failure = switchParameterGroup(ticket);
+            failure = switchParameterGroup(group, ticket, by);
         if (outcome == 0)
             outcome = failure;
     }
     m_server.completeWrite(ticket, outcome);
 }
 
-quint8 ModbusMap::clearCounters()
+quint8 ModbusMap::groupSwitchRefusal(int number, const QString &client)
+{
+    if (m_alarmActive && m_alarmActive()) {
+        qWarning("Parameter group switch by a Modbus host refused: the monitor is in an alarm");
+        return ModbusProtocol::ServerDeviceBusy;
+    }
+    const QString group = ParameterGroups::switchTarget(number);
+    const QString reason = group.isEmpty() || !m_groupCheck ? QString() : m_groupCheck(group);
+    if (reason.isEmpty())
+        return 0;
+    qWarning("Parameter group switch to %s by Modbus client %s refused: %s", qUtf8Printable(group),
+             qUtf8Printable(client), qUtf8Printable(reason));
+    OperationRecord::instance().InsertRecord(
+            QObject::tr("Modbus客户端%1要求切换到参数组“%2”，已拒绝：%3")
+                    .arg(client, group, reason));
+    return ModbusProtocol::ServerDeviceFailure;
+}
+
+quint8 ModbusMap::clearCounters(const QString &by)
 {
     qInfo("clear count");
-    const bool saved = CycleCounters::instance().clearCounters();
+    const bool saved = CycleCounters::instance().clearCounters(by);
     updateModbusCounters(m_cameras);
     emit sigCountersCleared();
     if (saved)
@@ -126,27 +165,26 @@ quint8 ModbusMap::clearCounters()
     return ModbusProtocol::ServerDeviceFailure;
 }
 
-quint8 ModbusMap::switchParameterGroup(quint64 &ticket)
+quint8 ModbusMap::switchParameterGroup(int number, quint64 &ticket, const QString &by)
 {
-    quint16 group = 0;
-    m_server.writtenRegister(SwitchGroupCommand, group);
     ParameterGroups groups;
     // Emitted once the switch is committed and only the restart is left: the host gets its
     // answer while the program still runs.
-    connect(&groups, &ParameterGroups::sigRestored, this, [this, &ticket](const QString &name) {
-        OperationRecord &record = OperationRecord::instance();
-        record.InsertRecord(text(Msg::GroupRestoredTo).arg(name));
-        record.FLushAll();
-        m_server.completeWrite(ticket);
-        ticket = 0;
-    });
-    switch (groups.switchParameterGroup(group)) {
+    connect(&groups, &ParameterGroups::sigRestored, this,
+            [this, &ticket, &by](const QString &name) {
+                OperationRecord &record = OperationRecord::instance();
+                record.InsertRecord(text(Msg::GroupRestoredTo).arg(name) + by);
+                record.FLushAll();
+                m_server.completeWrite(ticket);
+                ticket = 0;
+            });
+    switch (groups.switchParameterGroup(number)) {
     case GroupResult::Done:
     case GroupResult::SameGroup:
     case GroupResult::NoSuchGroup:
         return 0;
     default:
-        qWarning("Parameter group switch to number %u by a Modbus host failed", group);
+        qWarning("Parameter group switch to number %d by a Modbus host failed", number);
         return ModbusProtocol::ServerDeviceFailure;
     }
 }

@@ -105,7 +105,7 @@ Frame nextFrame(const QByteArray &buffer, int *length)
 }
 
 QByteArray handleRequest(const QByteArray &frame, ModbusTables &tables, QList<int> *written,
-                         const QVector<quint8> &unitIds)
+                         const QVector<quint8> &unitIds, bool writesAllowed)
 {
     if (written)
         written->clear();
@@ -117,10 +117,18 @@ QByteArray handleRequest(const QByteArray &frame, ModbusTables &tables, QList<in
     case ReadHoldingRegisters:
         return readRegisters(frame, pdu, tables);
     case WriteMultipleRegisters:
+        if (!writesAllowed)
+            return exception(frame, function, IllegalFunction);
         return writeRegisters(frame, pdu, tables, written);
     default:
         return exception(frame, function, IllegalFunction);
     }
+}
+
+bool isWriteRequest(const QByteArray &frame)
+{
+    return frame.size() > kHeaderSize
+            && static_cast<quint8>(frame.at(kHeaderSize)) == WriteMultipleRegisters;
 }
 
 QByteArray exceptionReply(const QByteArray &frame, Exception code)

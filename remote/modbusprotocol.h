@@ -35,9 +35,16 @@ QVector<quint8> defaultUnitIds();
 Frame nextFrame(const QByteArray &buffer, int *length);
 
 // Answers one whole request. An empty reply means no answer is sent (a unit not in unitIds).
-// written receives the write-table indexes a write request stored, in order.
+// written receives the write-table indexes a write request stored, in order. Without
+// writesAllowed every write is refused with an illegal function and stores nothing: the
+// function is not one this client may use, which a host is not to retry as it would a
+// device failure.
 QByteArray handleRequest(const QByteArray &frame, ModbusTables &tables, QList<int> *written,
-                         const QVector<quint8> &unitIds = defaultUnitIds());
+                         const QVector<quint8> &unitIds = defaultUnitIds(),
+                         bool writesAllowed = true);
+
+// Whether a whole request asks to write registers.
+bool isWriteRequest(const QByteArray &frame);
 
 // The exception response to a whole request (its function code with the high bit set).
 QByteArray exceptionReply(const QByteArray &frame, Exception code);

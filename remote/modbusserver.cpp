@@ -8,14 +8,18 @@
 
 namespace {
 
+// The entries of a list separated by spaces or commas.
+QStringList listEntries(const QString &list)
+{
+    return list.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+}
+
 // The unit identifiers of a list such as "1 0 255" or "1, 0, 255"; empty when the list is
 // empty or an entry is not a unit identifier.
 QVector<quint8> parseUnitIds(const QString &list)
 {
     QVector<quint8> ids;
-    const QStringList entries =
-            list.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
-    for (const QString &entry : entries) {
+    for (const QString &entry : listEntries(list)) {
         bool ok = false;
         const uint id = entry.toUInt(&ok);
         if (!ok || id > 255)
@@ -23,6 +27,27 @@ QVector<quint8> parseUnitIds(const QString &list)
         ids << static_cast<quint8>(id);
     }
     return ids;
+}
+
+// The addresses of a list such as "192.168.1.20 fd00::20"; entries that are no address are
+// logged and left out.
+QList<QHostAddress> parseAddresses(const QStringList &entries)
+{
+    QList<QHostAddress> addresses;
+    QStringList unusable;
+    for (const QString &entry : entries) {
+        const QHostAddress address(entry);
+        if (address.isNull())
+            unusable << entry;
+        else
+            addresses << address;
+    }
+    if (!unusable.isEmpty())
+        qWarning("panel.ini: modbusWriteClients \"%s\" is not a list of IPv4 or IPv6 addresses; "
+                 "writes are taken only from the %d usable ones",
+                 qUtf8Printable(entries.join(QLatin1Char(' '))),
+                 static_cast<int>(addresses.size()));
+    return addresses;
 }
 
 } // namespace
@@ -54,6 +79,13 @@ ModbusServer::Options ModbusServer::Options::fromSettings()
     else
         options.unitIds = unitIds;
 
+    const QStringList writers =
+            listEntries(PanelSettings::value(QStringLiteral("modbusWriteClients"), QString())
+                                .toStringList()
+                                .join(QLatin1Char(' ')));
+    if (!writers.isEmpty())
+        options.writeClients = parseAddresses(writers);
+
     bool ok = false;
     const int idleSeconds =
             PanelSettings::value(QStringLiteral("modbusIdleTimeout"), options.idleTimeoutSeconds)
@@ -70,7 +102,7 @@ ModbusServer::Options ModbusServer::Options::fromSettings()
 ModbusServer::ModbusServer(const Options &options, QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<QList<int>>("QList<int>");
-    qRegisterMetaType<QHostAddress>("QHostAddress");
+    qRegisterMetaType<QHostAddress>();
     m_thread.setObjectName(QStringLiteral("modbus"));
     m_listener = new ModbusListener(m_tables, options);
     m_listener->moveToThread(&m_thread);

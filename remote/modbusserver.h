@@ -8,8 +8,12 @@
 #include <QObject>
 #include <QThread>
 #include <QVector>
+#include <optional>
 
 class ModbusListener;
+
+// Carried by the write announcements; Qt's network module does not declare it.
+Q_DECLARE_METATYPE(QHostAddress)
 
 // Serves the monitor's state, results and counters to the machine controller and the plant's
 // host over Modbus TCP (functions 03 and 16, the configured unit identifiers), and announces
@@ -30,13 +34,19 @@ public:
         // A connection that sends nothing for this long is closed, so that hosts which keep
         // connections open without using them cannot hold every slot; 0 keeps them.
         int idleTimeoutSeconds = 60;
+        // The clients that may write; nothing lets every client write. Others are refused
+        // every write with an illegal function; reads stay open to all.
+        std::optional<QList<QHostAddress>> writeClients;
         // How long a write waits for its handler to take it up before it is answered with a
         // server device failure (not a panel setting: the GUI thread is stuck by then).
         int writeHandlingTimeoutMs = 5000;
 
         // The installation's values from panel.ini ("modbusAddress", "modbusPort",
         // "modbusMaxConnections", "modbusUnitIds" as a list such as "1 0 255" or "1,0,255",
-        // "modbusIdleTimeout" in seconds). An unusable value is logged and the default kept.
+        // "modbusIdleTimeout" in seconds, "modbusWriteClients" as a list of IPv4 and IPv6
+        // addresses such as "192.168.1.20 fd00::20", empty for every client). An unusable value
+        // is logged and the default kept; an unusable address is logged and left out, so that
+        // a mistyped list never opens writes to everybody.
         static Options fromSettings();
     };
 
@@ -82,10 +92,10 @@ public:
     // wait for it.
 
 signals:
-    // The write-table indexes one write request has just stored, in order, and the ticket its
-    // answer waits for (0 when it has been answered already); emitted in the worker thread, so
-    // receivers in the GUI thread get it queued.
-    void sigWriteChange(QList<int> chg_WriteData_index, quint64 ticket);
+    // The write-table indexes one write request has just stored, in order, the ticket its
+    // answer waits for (0 when it has been answered already) and the client that wrote;
+    // emitted in the worker thread, so receivers in the GUI thread get it queued.
+    void sigWriteChange(QList<int> chg_WriteData_index, quint64 ticket, QHostAddress client);
 
 private:
     ModbusTables m_tables;

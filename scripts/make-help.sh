@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Writes the help viewer's pages into FOLDER/help (Simplified Chinese) and FOLDER/help-en (every
 # other language): screenshots of the running program from docs/ with what the operator does on
-# them. The viewer shows the pages in name order (page01.png, page02.png, ...) and opens its
-# alarm button on the seventh.
+# them, and the Modbus registers drawn as a table. The viewer shows the pages in name order
+# (page01.png, page02.png, ...) and opens its alarm button on the seventh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 data=${1:?usage: make-help.sh FOLDER}
 font=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
 docs=$root/docs
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 # page FOLDER NUMBER TITLE TEXT IMAGE [CROP]: one 1920 x 1080 page, the picture on the left and
 # the text in a column on the right.
@@ -21,6 +23,23 @@ page() {
     \( -size 450x880 -background none -fill white -font "$font" -pointsize 28 \
        caption:"$text" \) -geometry +1440+140 -composite \
     "$folder/$(printf 'page%02d.png' "$number")"
+}
+
+# table FILE ROWS...: a 1380 x 900 picture of a register table, one row per argument in the form
+# "register|meaning"; a row without "|" is a heading.
+table() {
+  local file=$1 y=70 row
+  shift
+  local draw=()
+  for row in "$@"; do
+    if [[ $row == *"|"* ]]; then
+      draw+=(-fill white -annotate +40+$y "${row%%|*}" -annotate +300+$y "${row#*|}")
+    else
+      draw+=(-fill '#FFC107' -annotate +40+$y "$row")
+    fi
+    y=$((y + 56))
+  done
+  convert -size 1380x900 xc:'#353D45' -font "$font" -pointsize 32 "${draw[@]}" "$file"
 }
 
 write_pages() {
@@ -41,6 +60,8 @@ write_pages() {
     page "$folder" 11 "输入输出" "输入超时、顶针和合模脉冲、去抖和报警时长；备用输入输出的用途；各输出的初始状态；顶针和合模信号的控制方式；安全门开门解除警报；系统功能（标准、双色机、转盘机、多次检测）和IO通讯口。" "$docs/settings-3.png"
     page "$folder" 12 "高级参数" "参数组：输入名称后“备份”保存当前模具的全部参数和模板，选中后“恢复”（重启）或“删除”；default组不能覆盖或删除。“导出数据”复制到U盘。退出、修改时间、触摸校准。最大偏移、模板张数、图片记录张数等。修改密码：两次输入相同的新密码，按“确定”保存后生效。" "$docs/settings-5.png"
     page "$folder" 13 "操作记录" "左边是日期，今天在最上面；点一天看当天的全部操作：时间、用户级别和内容，最新的在最上面。“清空记录”在确认后删除今天的记录。" "$docs/settings-6.png"
+    table "$work/modbus.png" "读取（功能码03）" "0|检测运行：1运行，0停止" "1|停机报警：0无，1第1/3次检测，2第2/4次检测" "2|当前参数组编号" "3|位i：相机i+1有检测没有区域；位15：出厂默认参数" "50-55|总数、NG数、OK数（各32位）" "56+6i …|相机i+1的总数、NG数、OK数" "150-152|上次检测：全部、图像区域、温度区域（1 OK，2 NG）" "153+3i …|相机i+1的上次检测结果" "写入（功能码16）" "0|清零计数（任意值）" "1|切换到该编号的参数组并重启" "2-499|保存，无作用"
+    page "$folder" 14 "Modbus通讯" "注塑机控制器或主机通过Modbus TCP读取状态、结果和计数（默认端口502，站号1、0或255）。写寄存器1切换参数组：报警中拒绝（异常码06）；目标参数组有启用的检测没有区域或参数文件无法读取时拒绝（异常码04），什么都不改变。清零和切换写入操作记录，并记下客户端地址。panel.ini 的 modbusWriteClients 只允许列出的地址写入，其他地址写入得到异常码01，读取不受限制。" "$work/modbus.png"
   else
     page "$folder" 1 "Monitoring" "One panel per camera: the live picture with its regions, frame rate, NG and cycle counts, the run status and a large OK or NG. Below the picture the result of each region of the last check. At the bottom the machine's ten inputs and ten outputs, the time and the cycle time." "$docs/screenshot.png"
     page "$folder" 2 "Camera panel" "Tap a camera button or its picture to see that camera alone; All cameras brings every camera back. The small button on the panel's edge folds the result table away." "$docs/screenshot.png" 840x1080+0+0
@@ -55,6 +76,8 @@ write_pages() {
     page "$folder" 11 "Inputs and outputs" "Input timeout, ejector and clamp pulses, debounce and alarm duration; what the spare input and output are used for; the outputs' initial states; how the ejector and clamp signals are controlled; opening the safety door to clear the alarm; the system function (standard, two-colour, turntable, multiple detections) and the IO port." "$docs/settings-3.png"
     page "$folder" 12 "Advanced parameters" "Parameter groups: type a name and Backup keeps every parameter and template of this mould; select one to Restore it (restarts) or Delete it; the default group cannot be overwritten or deleted. Export DT copies the data to a USB stick. Exit, time setting, touch calibration. Offset, template number, picture records and more. Change PWD: type the new password twice; it is kept once OK saves the settings." "$docs/settings-5.png"
     page "$folder" 13 "Operation record" "The days on the left, today first; tap a day to see every operation of it: time, user level and what was done, newest first. Clear record deletes today's record after a confirmation." "$docs/settings-6.png"
+    table "$work/modbus.png" "Read (function 03)" "0|Detection running: 1 running, 0 stopped" "1|Alarm stop: 0 none, 1 detection 1/3, 2 detection 2/4" "2|Number of the active parameter group" "3|Bit i: camera i+1 has a detection without regions; bit 15: factory defaults" "50-55|Cycles, NG cycles, OK cycles (32 bits each)" "56+6i ...|Cycles, NG and OK cycles of camera i+1" "150-152|Last check: all, image regions, temperature (1 OK, 2 NG)" "153+3i ...|Last check of camera i+1" "Write (function 16)" "0|Clear the counts (any value)" "1|Switch to the parameter group of that number and restart" "2-499|Stored, no effect"
+    page "$folder" 14 "Modbus" "The machine controller or a host reads state, results and counts over Modbus TCP (port 502, unit 1, 0 or 255 by default). Writing register 1 switches the parameter group: refused during an alarm (exception 06), and when the group has an enabled detection without regions or its parameter file cannot be read (exception 04); nothing changes then. Clearing and switching go into the operation record with the client's address. modbusWriteClients in panel.ini lets only the listed addresses write; others get exception 01. Reading is open to all." "$work/modbus.png"
   fi
 }
 

@@ -2051,5 +2051,21 @@ Choose again?</translation>
         <translation>Camera %1, %2: no region, this detection checks nothing.
 Give the clamp permit without checking it? Regions can also be drawn in the area settings.</translation>
     </message>
+    <message>
+        <source>（Modbus客户端%1）</source>
+        <translation> (Modbus client %1)</translation>
+    </message>
+    <message>
+        <source>Modbus客户端%1要求切换到参数组“%2”，已拒绝：%3</source>
+        <translation>Modbus client %1 asked to switch to parameter group “%2”; refused: %3</translation>
+    </message>
+    <message>
+        <source>%1号相机第%2次检测没有区域</source>
+        <translation>camera %1, detection %2 has no region</translation>
+    </message>
+    <message>
+        <source>参数组的参数文件无法读取</source>
+        <translation>the group's parameter file cannot be read</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 
 #include "base/database.h"
 #include "cycle/cameracore.h"
+#include "cycle/controlport.h"
 #include "monitor/mouldmonitor.h"
 #include "params/parametermanager.h"
 #include "scriptedquestions.h"
@@ -85,6 +86,9 @@ void TestDamagedRows::noticesLastUntilTheRowsAreSaved()
     QVERIFY(notices.contains(QLatin1Char('+') + systemRows.first()));
     QVERIFY(notices.contains(QLatin1Char('+') + regionRows));
     QCOMPARE(core.storedRegions().regionCount(1), 4);
+    // What the damaged rows held is not known: the clamp waits until they are written again.
+    constexpr quint16 kClamp = 1u << IoEncoding::kClampOutput;
+    QCOMPARE(monitor.ioLink().heldOutputs(), kClamp);
 
     // Leaving the area editor offers to store the damaged camera, which writes its rows whole.
     QVERIFY(monitor.regionsEdited());
@@ -93,11 +97,13 @@ void TestDamagedRows::noticesLastUntilTheRowsAreSaved()
     QCOMPARE(notices.last(), QLatin1Char('-') + regionRows);
     QCOMPARE(regionRow(QStringLiteral("detect1")), QStringLiteral("4 0 0 0 0 0 0 0 0"));
     QVERIFY(notices.contains(QLatin1Char('+') + systemRows.first()));
+    QCOMPARE(monitor.ioLink().heldOutputs(), kClamp);
 
     // Any settings save writes every system row.
     QVERIFY(monitor.saveSystemParameters(manager.live(), &error));
     QCOMPARE(notices.last(), QLatin1Char('-') + systemRows.first());
     QCOMPARE(rowValue(QStringLiteral("enable")), QStringLiteral("1 1 1 1 1 1 1 1"));
+    QCOMPARE(monitor.ioLink().heldOutputs(), quint16(0));
 }
 
 QTEST_GUILESS_MAIN(TestDamagedRows)

@@ -2,23 +2,32 @@
 // on a pseudo-terminal, and read by a Modbus host over loopback, as a plant's host reads it.
 
 #include "../cycle/boardfixture.h"
+#include "base/atomicfile.h"
+#include "base/database.h"
+#include "base/datafolders.h"
 #include "base/freespacewatch.h"
 #include "base/globals.h"
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "cycle/cameracore.h"
+#include "cycle/customprocess.h"
 #include "cycle/detectioncycle.h"
 #include "monitor/mouldmonitor.h"
+#include "params/parametergroups.h"
 #include "params/parametermanager.h"
 #include "params/session.h"
+#include "recordingcommands.h"
 #include "records/cyclecounters.h"
 #include "records/operationrecord.h"
 #include "remote/modbusmap.h"
+#include "tests/params/datafolder.h"
 #include "tests/support/demoscene.h"
 #include "tools/mouldsim/machinesimulator.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 #include <cerrno>
+#include <future>
 #include <memory>
 #include <modbus.h>
 
@@ -60,6 +69,71 @@ int readRegister(quint16 port, int address)
     return value;
 }
 
+// Writes one holding register as libmodbus does, in a thread of its own while this thread's
+// event loop carries the write out: 0 when it was answered normally, else the exception code
+// (-1 without an answer).
+int writeRegister(quint16 port, int address, quint16 value)
+{
+    std::future<int> host = std::async(std::launch::async, [=] {
+        std::unique_ptr<modbus_t, ModbusContext> context(modbus_new_tcp("127.0.0.1", port));
+        modbus_set_slave(context.get(), 1);
+        modbus_set_response_timeout(context.get(), 30, 0);
+        if (modbus_connect(context.get()) != 0)
+            return -1;
+        if (modbus_write_registers(context.get(), address, 1, &value) == 1)
+            return 0;
+        return errno > MODBUS_ENOBASE && errno <= MODBUS_ENOBASE + 0xFF ? errno - MODBUS_ENOBASE
+                                                                        : -1;
+    });
+    const bool answered = QTest::qWaitFor(
+            [&] { return host.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            kTimeoutMs);
+    return answered ? host.get() : -1;
+}
+
+QStringList recordLines()
+{
+    QStringList lines;
+    QSqlQuery query(Database::open(OperationRecord::recordFile()));
+    query.exec(QStringLiteral("SELECT remarks FROM RECORD"));
+    while (query.next())
+        lines << query.value(0).toString();
+    return lines;
+}
+
+QString groupDatabase(const QString &group)
+{
+    return DataFolders::groupFolder(group) + QStringLiteral("/PARAM.db");
+}
+
+// A group made from the current set by the panel's backup, which then becomes the current one.
+bool backUp(const QString &group)
+{
+    return ParameterGroups().backupParameterGroup(group, false) == GroupResult::Done;
+}
+
+// A copy of the group from under another name, as a host's installer could leave it.
+bool copyGroup(const QString &from, const QString &to)
+{
+    return QDir().mkpath(DataFolders::groupFolder(to))
+            && QFile::copy(groupDatabase(from), groupDatabase(to));
+}
+
+bool emptyRegions(const QString &group, int camera, int detection)
+{
+    bool emptied = false;
+    {
+        QSqlQuery query(Database::open(groupDatabase(group), nullptr, true));
+        emptied = Database::exec(query,
+                                 QStringLiteral("update %1 set value='0' where name=?")
+                                         .arg(DataFolders::regionTable(camera)),
+                                 {QStringLiteral("detect%1").arg(detection)})
+                && query.numRowsAffected() == 1;
+    }
+    Database::close(groupDatabase(group));
+    return emptied;
+}
+
 } // namespace
 
 class TestMouldMonitor : public QObject
@@ -73,8 +147,14 @@ private slots:
     void showsThePortErrorUntilThePortOpens();
     void reportsLowDiskSpaceOnceEachWay();
     void saysWhenAnAlarmCouldNotBeStored();
+    void refusesAGroupThatWouldCheckNothing_data();
+    void refusesAGroupThatWouldCheckNothing();
+    void recordsWhoClearedTheCounters();
+    // Last: the switch replaces the working set and asks for a restart.
+    void switchesToAGroupWithRegions();
 
 private:
+    RecordingCommands m_host;
     QTemporaryDir m_folder;
     BoardFixture m_board;
     std::unique_ptr<MachineSimulator> m_machine;
@@ -98,6 +178,32 @@ void TestMouldMonitor::initTestCase()
     QSettings(QStringLiteral("panel.ini"), QSettings::IniFormat)
             .setValue(QStringLiteral("minFreeSpaceMB"), 500);
     QVERIFY(ParameterManager::instance().initialize() == ParameterStatus::Ready);
+
+    // The groups a host may ask for, in name order after "default", the factory set without
+    // regions: "mouldA" is the demo set and the current group.
+    QVERIFY(backUp(QStringLiteral("mouldA")));
+    QVERIFY(copyGroup(QStringLiteral("mouldA"), QStringLiteral("mouldB")));
+    QVERIFY(emptyRegions(QStringLiteral("mouldB"), 0, 1));
+    // Three detections by a custom IO process; the demo has regions in the first two.
+    QVERIFY(copyGroup(QStringLiteral("mouldA"), QStringLiteral("mouldC")));
+    QVERIFY(setRow(QStringLiteral("numFailDetect"), QStringLiteral("3 0 0 0 0 1 1 1"),
+                   groupDatabase(QStringLiteral("mouldC"))));
+    QVERIFY(setRow(CustomProcess::rowName(), QStringLiteral(R"({"detectCount": 3, "detectInfos": [
+            {"detectIndex": 0, "trigSignal": 0, "isInOrder": true, "outputType": 1, "outputs": [1]},
+            {"detectIndex": 1, "trigSignal": 2, "isInOrder": true, "outputType": 1, "outputs": [0]},
+            {"detectIndex": 2, "trigSignal": 3, "isInOrder": true, "outputType": 1, "outputs": [0]}
+            ]})"),
+                   groupDatabase(QStringLiteral("mouldC"))));
+    QVERIFY(QDir().mkpath(DataFolders::groupFolder(QStringLiteral("mouldD"))));
+    QFile damaged(groupDatabase(QStringLiteral("mouldE")));
+    QVERIFY(QDir().mkpath(DataFolders::groupFolder(QStringLiteral("mouldE")))
+            && damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    QVERIFY(copyGroup(QStringLiteral("mouldA"), QStringLiteral("mouldF")));
+    QCOMPARE(ParameterManager::instance().live().parameterGroup,
+             ParameterGroups::groupNames().indexOf(QStringLiteral("mouldA")));
+
     // Nobody opens the door.
     m_machine = m_board.quickMachine();
 
@@ -223,6 +329,84 @@ void TestMouldMonitor::saysWhenAnAlarmCouldNotBeStored()
     QCOMPARE(notices.at(1), (QList<QVariant> {notice, false}));
     QCOMPARE(lines.count(notice), 1);
     disconnect(recording);
+}
+
+void TestMouldMonitor::refusesAGroupThatWouldCheckNothing_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("factory set") << QStringLiteral("default")
+                                 << QStringLiteral("1号相机第1次检测没有区域");
+    QTest::newRow("a detection without regions")
+            << QStringLiteral("mouldB") << QStringLiteral("1号相机第2次检测没有区域");
+    QTest::newRow("custom process with a third detection")
+            << QStringLiteral("mouldC") << QStringLiteral("1号相机第3次检测没有区域");
+    QTest::newRow("no parameter file") << QStringLiteral("mouldD") << QStringLiteral("无法读取");
+    QTest::newRow("damaged parameter file")
+            << QStringLiteral("mouldE") << QStringLiteral("无法读取");
+}
+
+// After the restart such a group would have the clamp wait on detections that judge nothing:
+// a host cannot take the monitor there, and the record says who tried.
+void TestMouldMonitor::refusesAGroupThatWouldCheckNothing()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, reason);
+
+    const int current = m_monitor->parameters().parameterGroup;
+    const QByteArray groupFile = AtomicFile::read(ParameterManager::groupNumberFile()).value();
+    QSqlDatabase live = m_monitor->parameterManager().parameterDatabase();
+    const int cycles = m_monitor->counters().totalCycles;
+    const int seen = recordLines().size();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
+    if (reason == QStringLiteral("无法读取"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read")));
+
+    const quint16 port = m_monitor->modbus().server().serverPort();
+    const int number = ParameterGroups::groupNames().indexOf(group);
+    QVERIFY(number >= 0 && number != current);
+    QCOMPARE(writeRegister(port, ModbusMap::SwitchGroupCommand, quint16(number)), 4);
+
+    QVERIFY(m_host.calls.isEmpty());
+    QCOMPARE(m_monitor->parameters().parameterGroup, current);
+    QCOMPARE(AtomicFile::read(ParameterManager::groupNumberFile()).value(), groupFile);
+    const QStringList lines = recordLines().mid(seen).filter(QStringLiteral("127.0.0.1"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral("“%1”").arg(group))
+                     && lines.first().contains(reason),
+             qPrintable(lines.first()));
+    // The live parameter database kept its connection and the monitor goes on judging.
+    QVERIFY(live.isOpen());
+    QSqlQuery query(live);
+    QVERIFY(query.exec(QStringLiteral("select count(*) from sysparam")) && query.next());
+    QTRY_VERIFY_WITH_TIMEOUT(m_monitor->counters().totalCycles > cycles, kTimeoutMs);
+    QCOMPARE(readRegister(port, ModbusMap::RunningRegister), 1);
+}
+
+void TestMouldMonitor::recordsWhoClearedTheCounters()
+{
+    const int seen = recordLines().size();
+    const quint16 port = m_monitor->modbus().server().serverPort();
+    QCOMPARE(writeRegister(port, ModbusMap::ClearCountersCommand, 1), 0);
+    const QStringList lines = recordLines().mid(seen).filter(QStringLiteral("127.0.0.1"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(text(Msg::CountCleared)), qPrintable(lines.first()));
+}
+
+void TestMouldMonitor::switchesToAGroupWithRegions()
+{
+    const int seen = recordLines().size();
+    const int number = ParameterGroups::groupNames().indexOf(QStringLiteral("mouldF"));
+    QCOMPARE(writeRegister(m_monitor->modbus().server().serverPort(), ModbusMap::SwitchGroupCommand,
+                           quint16(number)),
+             0);
+    QCOMPARE(m_host.calls, QStringList {QStringLiteral("restart")});
+    QCOMPARE(m_monitor->parameters().parameterGroup, number);
+    const QStringList lines = recordLines().mid(seen).filter(QStringLiteral("127.0.0.1"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(text(Msg::GroupRestoredTo).arg(QStringLiteral("mouldF"))),
+             qPrintable(lines.first()));
 }
 
 QTEST_GUILESS_MAIN(TestMouldMonitor)

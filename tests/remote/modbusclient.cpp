@@ -7,8 +7,10 @@ namespace {
 constexpr int kPatienceMs = 10000;
 }
 
-bool RawModbusClient::connectTo(quint16 port)
+bool RawModbusClient::connectTo(quint16 port, const QHostAddress &source)
 {
+    if (!source.isNull() && !socket.bind(source))
+        return false;
     socket.connectToHost(QHostAddress::LocalHost, port);
     return socket.waitForConnected(kPatienceMs);
 }

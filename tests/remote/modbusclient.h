@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 // A raw Modbus TCP client for exact-byte checks: it sends what it is given and collects what
@@ -8,7 +9,8 @@
 class RawModbusClient
 {
 public:
-    bool connectTo(quint16 port);
+    // From source when it is given (a second loopback address plays a second client).
+    bool connectTo(quint16 port, const QHostAddress &source = QHostAddress());
     void send(const QByteArray &bytes);
     // Waits until at least size bytes have arrived (generously) and takes them.
     QByteArray receive(int size);

@@ -2,6 +2,7 @@
 // commands acting on the real counters file and parameter groups.
 #include "base/database.h"
 #include "base/messagecatalogue.h"
+#include "modbusclient.h"
 #include "params/parametergroups.h"
 #include "params/parametermanager.h"
 #include "recordingcommands.h"
@@ -92,6 +93,77 @@ HostSession writeRegisters(quint16 port, int start, const QVector<quint16> &valu
     });
 }
 
+// What a client saw when it cleared the counters and then read the total cycles on the same
+// connection: the exception the write was answered with (0 none, -1 no answer) and the total.
+struct ClientSession
+{
+    int exception = -1;
+    QVector<quint16> total;
+};
+
+quint16 wordAt(const QByteArray &bytes, int at)
+{
+    return quint16(quint8(bytes.at(at)) << 8 | quint8(bytes.at(at + 1)));
+}
+
+ClientSession clearThenReadWithLibmodbus(quint16 port)
+{
+    ClientSession seen;
+    modbus_t *context = modbus_new_tcp("127.0.0.1", port);
+    modbus_set_slave(context, 1);
+    modbus_set_response_timeout(context, 30, 0);
+    const uint16_t any = 7;
+    if (modbus_connect(context) == 0) {
+        if (modbus_write_registers(context, 0, 1, &any) == 1)
+            seen.exception = 0;
+        else if (errno > MODBUS_ENOBASE)
+            seen.exception = errno - MODBUS_ENOBASE;
+        seen.total.resize(2);
+        if (modbus_read_registers(context, 50, 2, seen.total.data()) != 2)
+            seen.total.clear();
+    }
+    modbus_close(context);
+    modbus_free(context);
+    return seen;
+}
+
+ClientSession clearThenReadFrom(quint16 port, const QHostAddress &source)
+{
+    ClientSession seen;
+    RawModbusClient raw;
+    if (!raw.connectTo(port, source))
+        return seen;
+    raw.send(hexBytes("0001 0000 0009 01 10 0000 0001 02 0007"));
+    // Header and function code, then the echoed range or the exception code.
+    const QByteArray answer = raw.receive(8);
+    const bool written = answer.size() == 8 && answer.at(7) == 0x10;
+    const QByteArray rest = raw.receive(written ? 4 : 1);
+    if (written && rest.size() == 4)
+        seen.exception = 0;
+    else if (answer.size() == 8 && quint8(answer.at(7)) == 0x90 && rest.size() == 1)
+        seen.exception = quint8(rest.at(0));
+    raw.send(hexBytes("0002 0000 0006 01 03 0032 0002"));
+    const QByteArray read = raw.receive(13);
+    if (read.size() == 13)
+        seen.total = {wordAt(read, 9), wordAt(read, 11)};
+    return seen;
+}
+
+// From 127.0.0.1 through libmodbus, from another loopback address through a socket bound to it
+// (libmodbus cannot choose its source address); in a thread of its own either way, while this
+// thread's event loop runs the map.
+ClientSession clearThenRead(quint16 port, const QString &client)
+{
+    std::future<ClientSession> session = std::async(std::launch::async, [port, client] {
+        return client == QLatin1String("127.0.0.1") ? clearThenReadWithLibmodbus(port)
+                                                    : clearThenReadFrom(port, QHostAddress(client));
+    });
+    const bool ended = QTest::qWaitFor(
+            [&] { return session.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            60000);
+    return ended ? session.get() : ClientSession();
+}
+
 QStringList recordLines()
 {
     QStringList lines;
@@ -115,7 +187,10 @@ private slots:
     void hostClearsTheCounters();
     void hostSwitchesTheParameterGroup_data();
     void hostSwitchesTheParameterGroup();
-    void hostCannotSwitchGroupsDuringAnAlarm();
+    void hostSwitchIsRefusedAsAWhole_data();
+    void hostSwitchIsRefusedAsAWhole();
+    void onlyListedClientsWrite_data();
+    void onlyListedClientsWrite();
     void writeAnsweredAsFailedIsNotCarriedOut();
 
 private:
@@ -184,7 +259,9 @@ void TestModbusMap::hostClearsTheCounters()
     QFile file(CycleCounters::fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("0 ").repeated(18));
-    QVERIFY(recordLines().contains(text(Msg::CountCleared)));
+    const QStringList lines = recordLines().filter(text(Msg::CountCleared));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral("127.0.0.1")), qPrintable(lines.first()));
     QVERIFY(m_host->calls.isEmpty());
 }
 
@@ -216,34 +293,67 @@ void TestModbusMap::hostSwitchesTheParameterGroup()
     if (restarts) {
         QCOMPARE(m_host->calls, QStringList {QStringLiteral("restart")});
         QCOMPARE(ParameterManager::instance().live().parameterGroup, index);
-        QVERIFY(recordLines().contains(text(Msg::GroupRestoredTo).arg(QStringLiteral("default"))));
+        const QStringList lines =
+                recordLines().filter(text(Msg::GroupRestoredTo).arg(QStringLiteral("default")));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QStringLiteral("127.0.0.1")), qPrintable(lines.first()));
     } else {
         QVERIFY(m_host->calls.isEmpty());
         QCOMPARE(ParameterManager::instance().live().parameterGroup, 1);
     }
 }
 
-void TestModbusMap::hostCannotSwitchGroupsDuringAnAlarm()
+void TestModbusMap::hostSwitchIsRefusedAsAWhole_data()
 {
+    QTest::addColumn<bool>("alarm");
+    QTest::addColumn<QString>("checkFinds");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("recorded");
+
+    QTest::newRow("during an alarm") << true << QString() << int(EMBXSBUSY) << false;
+    QTest::newRow("group check finds a fault")
+            << false << QStringLiteral("no regions") << int(EMBXSFAIL) << true;
+}
+
+void TestModbusMap::hostSwitchIsRefusedAsAWhole()
+{
+    QFETCH(bool, alarm);
+    QFETCH(QString, checkFinds);
+    QFETCH(int, error);
+    QFETCH(bool, recorded);
+
     ParameterGroups groups;
     QCOMPARE(groups.backupParameterGroup(QStringLiteral("mouldA"), false), GroupResult::Done);
     ModbusMap map(loopback());
     map.updateModbusCounters(2);
-    bool alarm = true;
     map.setAlarmActiveSource([&alarm] { return alarm; });
+    QStringList checked;
+    map.setGroupCheck([&](const QString &group) {
+        checked << group;
+        return checkFinds;
+    });
     const quint16 port = map.server().serverPort();
 
     // A request that would also clear the counters is refused as a whole.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
     const HostSession refused = writeRegisters(port, 0, {1, 0});
     QVERIFY(!refused.ok);
-    QCOMPARE(refused.error, int(EMBXSBUSY));
+    QCOMPARE(refused.error, error);
     QVERIFY(m_host->calls.isEmpty());
     QCOMPARE(ParameterManager::instance().live().parameterGroup, 1);
     QCOMPARE(readRegisters(port, 50, 2), QVector<quint16>({0, 20}));
+    const QStringList lines = recordLines().filter(QStringLiteral("127.0.0.1"));
+    QCOMPARE(lines.size(), recorded ? 1 : 0);
+    if (recorded) {
+        QCOMPARE(checked, QStringList {QStringLiteral("default")});
+        QVERIFY2(lines.first().contains(QStringLiteral("“default”"))
+                         && lines.first().contains(checkFinds),
+                 qPrintable(lines.first()));
+    }
 
-    // Once the alarm is over the same request goes through.
+    // Once the alarm is over and the group passes its check, the same request goes through.
     alarm = false;
+    checkFinds.clear();
     QVERIFY(writeRegisters(port, 0, {1, 0}).ok);
     QCOMPARE(readRegisters(port, 50, 2), QVector<quint16>({0, 0}));
     QCOMPARE(m_host->calls, QStringList {QStringLiteral("restart")});
@@ -269,6 +379,56 @@ void TestModbusMap::writeAnsweredAsFailedIsNotCarriedOut()
     QCoreApplication::processEvents();
     QCOMPARE(cleared.count(), 0);
     QCOMPARE(readRegisters(map.server().serverPort(), 50, 2), QVector<quint16>({0, 20}));
+}
+
+void TestModbusMap::onlyListedClientsWrite_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::addColumn<QStringList>("writers");
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<bool>("allowed");
+
+    const QString first = QStringLiteral("127.0.0.1");
+    const QString second = QStringLiteral("127.0.0.2");
+    QTest::newRow("no list") << false << QStringList() << first << true;
+    QTest::newRow("no list, second address") << false << QStringList() << second << true;
+    QTest::newRow("listed") << true << QStringList {first} << first << true;
+    QTest::newRow("second address listed") << true << QStringList {first, second} << second << true;
+    QTest::newRow("unlisted") << true << QStringList {second} << first << false;
+    QTest::newRow("second address unlisted") << true << QStringList {first} << second << false;
+    QTest::newRow("nobody listed") << true << QStringList() << first << false;
+}
+
+// A write from a client not on the list is refused with an illegal function and changes
+// nothing; the same connection's reads are answered.
+void TestModbusMap::onlyListedClientsWrite()
+{
+    QFETCH(bool, listed);
+    QFETCH(QStringList, writers);
+    QFETCH(QString, client);
+    QFETCH(bool, allowed);
+
+    ModbusServer::Options options = loopback();
+    if (listed) {
+        options.writeClients.emplace();
+        for (const QString &writer : qAsConst(writers))
+            options.writeClients->append(QHostAddress(writer));
+    }
+    ModbusMap map(options);
+    map.updateModbusCounters(2);
+    QSignalSpy cleared(&map, &ModbusMap::sigCountersCleared);
+    if (!allowed)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("not in modbusWriteClients")));
+
+    const ClientSession session = clearThenRead(map.server().serverPort(), client);
+    QCOMPARE(session.exception, allowed ? 0 : int(ModbusProtocol::IllegalFunction));
+    QCOMPARE(session.total, allowed ? QVector<quint16>({0, 0}) : QVector<quint16>({0, 20}));
+    QCOMPARE(cleared.count(), allowed ? 1 : 0);
+    const QStringList lines = recordLines().filter(text(Msg::CountCleared));
+    QCOMPARE(lines.size(), allowed ? 1 : 0);
+    if (allowed)
+        QVERIFY2(lines.first().contains(client), qPrintable(lines.first()));
 }
 
 QTEST_GUILESS_MAIN(TestModbusMap)

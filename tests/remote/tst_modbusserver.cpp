@@ -165,6 +165,7 @@ void TestModbusServer::writesAreStoredAndAnnounced()
     QCOMPARE(announced.at(0).at(0).value<QList<int>>(), QList<int>({498, 499}));
     // Without a handler nothing waits for a ticket.
     QCOMPARE(announced.at(0).at(1).value<quint64>(), quint64(0));
+    QCOMPARE(announced.at(0).at(2).value<QHostAddress>(), QHostAddress(QHostAddress::LocalHost));
     quint16 value = 0;
     m_server->writtenRegister(499, value);
     QCOMPARE(value, quint16(0x5678));
@@ -322,21 +323,39 @@ void TestModbusServer::readsItsSettings_data()
     QTest::addColumn<QByteArray>("panelIni");
     QTest::addColumn<QVector<quint8>>("units");
     QTest::addColumn<int>("idleSeconds");
+    // "*" when every client may write.
+    QTest::addColumn<QStringList>("writers");
     QTest::addColumn<QString>("warning");
 
     const QVector<quint8> byDefault {1, 0, 255};
-    QTest::newRow("no file") << QByteArray() << byDefault << 60 << QString();
+    const QStringList anyone {QStringLiteral("*")};
+    QTest::newRow("no file") << QByteArray() << byDefault << 60 << anyone << QString();
     QTest::newRow("spaces, idle timeout off")
             << QByteArray("modbusUnitIds=1 7  9\nmodbusIdleTimeout=0\n")
-            << QVector<quint8> {1, 7, 9} << 0 << QString();
+            << QVector<quint8> {1, 7, 9} << 0 << anyone << QString();
     QTest::newRow("commas") << QByteArray("modbusUnitIds=255, 3,4\nmodbusIdleTimeout=5\n")
-                            << QVector<quint8> {255, 3, 4} << 5 << QString();
+                            << QVector<quint8> {255, 3, 4} << 5 << anyone << QString();
     QTest::newRow("unit above 255") << QByteArray("modbusUnitIds=1 256\n") << byDefault << 60
-                                    << QStringLiteral("modbusUnitIds");
-    QTest::newRow("empty unit list")
-            << QByteArray("modbusUnitIds=\n") << byDefault << 60 << QStringLiteral("modbusUnitIds");
+                                    << anyone << QStringLiteral("modbusUnitIds");
+    QTest::newRow("empty unit list") << QByteArray("modbusUnitIds=\n") << byDefault << 60 << anyone
+                                     << QStringLiteral("modbusUnitIds");
     QTest::newRow("negative idle timeout") << QByteArray("modbusIdleTimeout=-1\n") << byDefault
-                                           << 60 << QStringLiteral("modbusIdleTimeout");
+                                           << 60 << anyone << QStringLiteral("modbusIdleTimeout");
+    QTest::newRow("empty write clients")
+            << QByteArray("modbusWriteClients=\n") << byDefault << 60 << anyone << QString();
+    QTest::newRow("IPv4 and IPv6 write clients")
+            << QByteArray("modbusWriteClients=192.168.1.20  fd00::20\n") << byDefault << 60
+            << QStringList {QStringLiteral("192.168.1.20"), QStringLiteral("fd00::20")}
+            << QString();
+    QTest::newRow("write clients with commas")
+            << QByteArray("modbusWriteClients=10.0.0.1,10.0.0.2\n") << byDefault << 60
+            << QStringList {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")} << QString();
+    // A typing error must not open writes to everybody.
+    QTest::newRow("mistyped write client")
+            << QByteArray("modbusWriteClients=10.0.0.1 10.0.0.300\n") << byDefault << 60
+            << QStringList {QStringLiteral("10.0.0.1")} << QStringLiteral("10.0.0.300");
+    QTest::newRow("no usable write client") << QByteArray("modbusWriteClients=plc\n") << byDefault
+                                            << 60 << QStringList() << QStringLiteral("plc");
 }
 
 void TestModbusServer::readsItsSettings()
@@ -344,6 +363,7 @@ void TestModbusServer::readsItsSettings()
     QFETCH(QByteArray, panelIni);
     QFETCH(QVector<quint8>, units);
     QFETCH(int, idleSeconds);
+    QFETCH(QStringList, writers);
     QFETCH(QString, warning);
 
     WorkFolder folder;
@@ -358,6 +378,15 @@ void TestModbusServer::readsItsSettings()
     const ModbusServer::Options options = ModbusServer::Options::fromSettings();
     QCOMPARE(options.unitIds, units);
     QCOMPARE(options.idleTimeoutSeconds, idleSeconds);
+    if (writers == QStringList {QStringLiteral("*")}) {
+        QVERIFY(!options.writeClients);
+    } else {
+        QVERIFY(options.writeClients);
+        QStringList read;
+        for (const QHostAddress &client : qAsConst(*options.writeClients))
+            read << client.toString();
+        QCOMPARE(read, writers);
+    }
 }
 
 void TestModbusServer::closesIdleConnections()
