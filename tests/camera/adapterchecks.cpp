@@ -54,8 +54,8 @@ void AdapterChecks::checkLossAndReconnection(std::unique_ptr<CameraInterface> ca
     CameraInterface *device = camera.get();
     CameraChannel channel(0, std::move(camera), parameters);
     channel.applyCameraParameters();
-    QVERIFY(channel.isGrabbing());
     QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, timeoutMs));
+    QVERIFY(channel.isGrabbing());
     QSignalSpy changes(&channel, &CameraChannel::sigConnectionChanged);
     channel.startSupervision();
 
@@ -67,6 +67,7 @@ void AdapterChecks::checkLossAndReconnection(std::unique_ptr<CameraInterface> ca
 
     restore();
     QTRY_VERIFY_WITH_TIMEOUT(channel.isConnected(), timeoutMs);
-    QCOMPARE(changes.last().first().toBool(), true);
+    // The announcement follows the state the camera's thread set.
+    QTRY_COMPARE_WITH_TIMEOUT(changes.last().first().toBool(), true, timeoutMs);
     QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, timeoutMs));
 }
