@@ -4,6 +4,7 @@
 #include "params/systemparameters.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 #include <opencv2/core.hpp>
 
@@ -44,6 +45,14 @@ void AdapterChecks::checkWidenedColour(CameraInterface &camera, int timeoutMs)
         QCOMPARE(pixel[3], uchar(0));
     }
     camera.shutdown();
+}
+
+void AdapterChecks::onCameraThread(CameraInterface *camera, const std::function<void()> &change)
+{
+    if (camera->thread() == QThread::currentThread())
+        change();
+    else
+        QMetaObject::invokeMethod(camera, change, Qt::BlockingQueuedConnection);
 }
 
 void AdapterChecks::checkLossAndReconnection(std::unique_ptr<CameraInterface> camera,
