@@ -274,7 +274,8 @@ void TestCameraChannel::hungCameraLeavesTheGuiThreadRunning()
     QTRY_COMPARE_WITH_TIMEOUT(f.camera->calls().value(f.camera->calls().size() - 1), lastCall,
                               kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(f.channel->isConnected(), kTimeoutMs);
-    QCOMPARE(f.changes.size(), lose ? 2 : 0);
+    // The announcement follows the state the camera's thread set.
+    QTRY_COMPARE_WITH_TIMEOUT(f.changes.size(), lose ? 2 : 0, kTimeoutMs);
 }
 
 void TestCameraChannel::latestSettingsWin()
