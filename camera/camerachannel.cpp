@@ -2,74 +2,113 @@
 
 #include "base/messagecatalogue.h"
 #include "camera/framebuffer.h"
-#include "params/parameterchanges.h"
+#include "params/systemparameters.h"
 
 #include <QRegularExpression>
 
 CameraChannel::CameraChannel(int position, std::unique_ptr<CameraInterface> camera,
                              const SystemParameters &parameters, QObject *parent)
-    : QObject(parent), m_position(position), m_camera(std::move(camera)), m_parameters(parameters),
-      m_serial(m_camera->serialNumber().left(kSerialLimit))
+    : QObject(parent), m_position(position), m_parameters(parameters), m_device(camera.get())
 {
-    const QSize size = m_camera->imageSize();
-    m_frame = cv::Mat::zeros(size.height(), size.width(),
-                             FrameBuffer::frameType(m_camera->colorMode()));
-    m_supervision.setInterval(kSupervisionIntervalMs);
-    connect(&m_supervision, &QTimer::timeout, this, &CameraChannel::superviseCamera);
+    qRegisterMetaType<CameraSettings>();
+    takeIdentity(CameraIdentity::of(*camera));
+    m_worker = std::make_unique<CameraWorker>(position, std::move(camera), m_state);
+    m_thread.setObjectName(QStringLiteral("camera %1").arg(position + 1));
+    m_device->moveToThread(&m_thread);
+    m_worker->moveToThread(&m_thread);
+
+    connect(m_worker.get(), &CameraWorker::sigLost, this, [this](int lossCount) {
+        emit sigConnectionChanged(false);
+        emit sigRecord(lossLine(lossCount));
+    });
+    connect(m_worker.get(), &CameraWorker::sigReconnected, this, [this] {
+        emit sigRecord(QObject::tr("%1号相机%2，重连成功").arg(m_position + 1).arg(m_serial));
+        emit sigConnectionChanged(true);
+    });
+    connect(m_worker.get(), &CameraWorker::sigFrameRate, this, &CameraChannel::sigFrameRate);
+    connect(m_worker.get(), &CameraWorker::sigDefaultsLoaded, this,
+            &CameraChannel::sigDefaultsLoaded);
+    m_thread.start();
 }
 
 CameraChannel::~CameraChannel()
 {
-    m_supervision.stop();
-    m_camera->shutdown();
+    post([](CameraWorker *worker) { worker->finish(); });
+    m_thread.wait();
+}
+
+template<typename Call>
+void CameraChannel::post(Call call)
+{
+    CameraWorker *worker = m_worker.get();
+    QMetaObject::invokeMethod(
+            worker, [worker, call] { call(worker); }, Qt::QueuedConnection);
+}
+
+bool CameraChannel::open()
+{
+    bool opened = false;
+    CameraIdentity identity;
+    CameraWorker *worker = m_worker.get();
+    QMetaObject::invokeMethod(
+            worker,
+            [worker, &opened, &identity] {
+                opened = worker->open();
+                identity = CameraIdentity::of(*worker->camera());
+            },
+            Qt::BlockingQueuedConnection);
+    takeIdentity(identity);
+    return opened;
+}
+
+void CameraChannel::takeIdentity(const CameraIdentity &identity)
+{
+    m_identity = identity;
+    m_serial = identity.serial.left(kSerialLimit);
+    const QSize size = identity.imageSize;
+    m_frame =
+            cv::Mat::zeros(size.height(), size.width(), FrameBuffer::frameType(identity.colorMode));
 }
 
 void CameraChannel::applyCameraParameters()
 {
-    const SystemParameters &p = m_parameters;
-    const int n = m_position;
-    m_camera->setTriggerMode(false);
-    m_camera->setExposure(p.exposeTime[n]);
-    m_camera->setGain(p.adjustPlus[n]);
-    m_camera->setContrast(p.contrast[n]);
-    m_camera->setSharpness(p.sharp[n]);
-    m_camera->setGamma(p.gamma[n]);
-    m_camera->setWideDynamicRange(p.autoShading != 0);
-    m_camera->setAutoExposure(p.autoExposure != 0);
-    m_grabbing = false;
-    m_camera->stopGrab();
-    m_camera->setFrameRate(p.grabSpeed);
-    m_grabbing = true;
-    m_camera->startGrab();
-    m_camera->setMirror(p.mirrorHorizontal[n] != 0, p.mirrorVertical[n] != 0);
+    m_worker->requestSettings(true, 0, CameraSettings::fromRecord(m_parameters, m_position));
 }
 
 void CameraChannel::applySettings(int flags, const SystemParameters &record)
 {
-    const size_t n = size_t(m_position);
-    if (flags & CameraSetting::Exposure)
-        m_camera->setExposure(record.exposeTime[n]);
-    if (flags & CameraSetting::Gain)
-        m_camera->setGain(record.adjustPlus[n]);
-    if (flags & CameraSetting::Sharpness)
-        m_camera->setSharpness(record.sharp[n]);
-    if (flags & CameraSetting::Contrast)
-        m_camera->setContrast(record.contrast[n]);
-    if (flags & CameraSetting::Gamma)
-        m_camera->setGamma(record.gamma[n]);
-    if (flags & CameraSetting::Mirror)
-        m_camera->setMirror(record.mirrorHorizontal[n] != 0, record.mirrorVertical[n] != 0);
-    if (flags & CameraSetting::WideDynamicRange)
-        m_camera->setWideDynamicRange(record.autoShading != 0);
-    if (flags & CameraSetting::TriggerMode)
-        m_camera->setTriggerMode(record.externalTrigger != 0);
-    if (flags & CameraSetting::FrameRate)
-        m_camera->setFrameRate(record.grabSpeed);
+    if (flags != 0)
+        m_worker->requestSettings(false, flags, CameraSettings::fromRecord(record, m_position));
+}
+
+void CameraChannel::softTrigger()
+{
+    post([](CameraWorker *worker) { worker->softTrigger(); });
+}
+
+void CameraChannel::whiteBalanceOnce()
+{
+    post([](CameraWorker *worker) { worker->whiteBalanceOnce(); });
+}
+
+void CameraChannel::autoAdjust(bool on)
+{
+    post([on](CameraWorker *worker) { worker->autoAdjust(on); });
+}
+
+void CameraChannel::loadDefaults(const SystemParameters &record)
+{
+    post([record](CameraWorker *worker) { worker->loadDefaults(record); });
+}
+
+void CameraChannel::shutdown()
+{
+    post([](CameraWorker *worker) { worker->shutdown(); });
 }
 
 bool CameraChannel::grabFrame()
 {
-    if (!m_camera->grabFrame(m_frame))
+    if (!m_device->grabFrame(m_frame))
         return false;
     ++m_frameCounter;
     return true;
@@ -77,46 +116,14 @@ bool CameraChannel::grabFrame()
 
 void CameraChannel::startSupervision()
 {
-    m_supervision.start();
+    post([](CameraWorker *worker) { worker->startSupervision(); });
 }
 
-void CameraChannel::superviseCamera()
-{
-    int frames = 0;
-    const bool delivering = m_camera->takeFrameCount(frames);
-    m_frameRate = frames;
-    emit sigFrameRate(frames);
-
-    if (m_connected) {
-        if (delivering || !m_grabbing)
-            return;
-        // Silence alone is not a loss: a triggered camera waits for its trigger.
-        if (m_camera->isConnected())
-            return;
-        m_connected = false;
-        m_camera->shutdown();
-        emit sigConnectionChanged(false);
-        emit sigRecord(lossLine());
-        ++m_lossCount;
-    }
-    reconnect();
-}
-
-void CameraChannel::reconnect()
-{
-    m_connected = m_camera->reconnect();
-    if (!m_connected)
-        return;
-    emit sigRecord(QObject::tr("%1号相机%2，重连成功").arg(m_position + 1).arg(m_serial));
-    applyCameraParameters();
-    emit sigConnectionChanged(true);
-}
-
-QString CameraChannel::lossLine() const
+QString CameraChannel::lossLine(int lossCount) const
 {
     // Some languages of the entry leave the serial out.
     static const QRegularExpression placeholder(QStringLiteral("%\\d"));
-    QString line = text(Msg::CameraLost).arg(m_position + 1).arg(m_lossCount);
+    QString line = text(Msg::CameraLost).arg(m_position + 1).arg(lossCount);
     if (line.contains(placeholder))
         line = line.arg(m_serial);
     return line;

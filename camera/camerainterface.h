@@ -18,8 +18,11 @@ struct SystemParameters;
 // red, 0 (CV_8UC4, the layout of a 32-bit RGB QImage). They are polled with grabFrame(); the
 // frame buffers are allocated when the device opens and are not resized while it runs.
 //
-// All operations are called on the GUI thread. Adapters receive frames on other threads and
-// guard their frame buffer, new-frame flag and frame counter with their own mutex.
+// A channel moves its adapter to the camera's own thread and calls every operation there, but
+// grabFrame(), which the GUI thread calls at any moment: it must answer at once (a copy of one
+// frame under the frame buffer's mutex) and must not call the device. Adapters receive frames on
+// other threads and guard their frame buffer, new-frame flag and frame counter with their own
+// mutex; isConnected() may be asked from any thread.
 class CameraInterface : public QObject
 {
     Q_OBJECT

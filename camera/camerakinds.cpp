@@ -16,8 +16,6 @@ QList<CameraKind> CameraKinds::standard()
                           return std::make_unique<GenICamCamera>();
                       }});
 #endif
-    kinds.append({CameraKindBit::replay, [] {
-                      return std::make_unique<ReplayCamera>();
-                  }});
+    kinds.append({CameraKindBit::replay, [] { return std::make_unique<ReplayCamera>(); }, true});
     return kinds;
 }

@@ -41,6 +41,9 @@ struct CameraKind
 {
     int maskBit = 0;
     std::function<std::unique_ptr<CameraInterface>()> makePrototype;
+    // Its devices are named by the installation (the replay folders) rather than merely found
+    // by a search: unbound, they take their screen positions before the searched kinds' ones.
+    bool configured = false;
 };
 
 namespace CameraKinds {

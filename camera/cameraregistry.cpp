@@ -37,6 +37,7 @@ void CameraRegistry::discover()
 {
     m_found.clear();
     m_kindCounts.clear();
+    m_configuredKinds.clear();
     for (const CameraKind &kind : m_kinds) {
         if (!(kind.maskBit & m_kindMask))
             continue;
@@ -45,9 +46,11 @@ void CameraRegistry::discover()
         m_found << devices;
         if (!devices.isEmpty())
             m_kindCounts << CameraKindCount {prototype->kindId(), int(devices.size())};
+        if (kind.configured)
+            m_configuredKinds << prototype->kindId();
         registerPrototype(std::move(prototype));
     }
-    orderByBoundSerials(m_found, m_parameters.serialNumbers);
+    orderForPositions(m_found, m_parameters.serialNumbers, m_configuredKinds);
 }
 
 void CameraRegistry::createCameras()
@@ -77,11 +80,16 @@ int CameraRegistry::createFrom(const QList<CameraDescriptor> &descriptors, bool 
         const int position = m_cameras.size();
         std::unique_ptr<CameraInterface> camera = kind->create(descriptor);
         camera->setColorMode(useColourFlags && m_parameters.colorCamera[position] != 0);
-        if (!camera->open())
+        auto channel = std::make_unique<CameraChannel>(position, std::move(camera), m_parameters);
+        if (!channel->open())
             continue;
-        auto *channel = new CameraChannel(position, std::move(camera), m_parameters, this);
-        connect(channel, &CameraChannel::sigRecord, this, &CameraRegistry::sigRecord);
-        m_cameras << channel;
+        const bool bound = isBound(descriptor.serial)
+                && m_parameters.serialNumbers[size_t(position)] == descriptor.serial;
+        qInfo("Camera %d: %s %s, %s", position + 1, qUtf8Printable(descriptor.kindId),
+              qUtf8Printable(channel->serialNumber()), bound ? "bound here" : "not bound here");
+        channel->setParent(this);
+        connect(channel.get(), &CameraChannel::sigRecord, this, &CameraRegistry::sigRecord);
+        m_cameras << channel.release();
     }
     return m_cameras.size();
 }
@@ -123,23 +131,35 @@ bool CameraRegistry::isBound(const QString &entry)
     return entry.size() >= kBoundMin && entry.size() <= kBoundMax;
 }
 
-void CameraRegistry::orderByBoundSerials(QList<CameraDescriptor> &found,
-                                         const std::array<QString, kSerialPositions> &table)
+void CameraRegistry::orderForPositions(QList<CameraDescriptor> &found,
+                                       const std::array<QString, kSerialPositions> &table,
+                                       const QStringList &configuredKinds)
 {
-    for (int position = kSerialPositions - 1; position >= 0; --position) {
-        const QString &entry = table[position];
-        if (!isBound(entry))
-            continue;
-        // Every device with the serial moves, so one found twice keeps both entries.
-        QList<CameraDescriptor> bound;
-        for (int i = 0; i < found.size();) {
-            if (found[i].serial == entry)
-                bound << found.takeAt(i);
-            else
-                ++i;
-        }
-        found = bound + found;
+    std::array<QList<CameraDescriptor>, kSerialPositions> bound;
+    QList<CameraDescriptor> configured;
+    QList<CameraDescriptor> searched;
+    for (const CameraDescriptor &device : qAsConst(found)) {
+        int position = 0;
+        while (position < kSerialPositions
+               && !(isBound(table[position]) && device.serial == table[position]))
+            ++position;
+        // Every device with the serial goes there, so one found twice keeps both entries.
+        if (position < kSerialPositions)
+            bound[position] << device;
+        else if (configuredKinds.contains(device.kindId))
+            configured << device;
+        else
+            searched << device;
     }
+    QList<CameraDescriptor> unbound = configured + searched;
+    found.clear();
+    for (int position = 0; position < kSerialPositions; ++position) {
+        if (isBound(table[position]))
+            found << bound[position];
+        else if (!unbound.isEmpty())
+            found << unbound.takeFirst();
+    }
+    found << unbound;
 }
 
 CameraInterface *CameraRegistry::prototype(const QString &kindId) const

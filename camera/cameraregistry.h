@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <map>
@@ -23,7 +24,7 @@ enum class CameraStartup {
     Restart,
 };
 
-// Finds the cameras at start-up, orders them by the serials bound to the screen positions,
+// Finds the cameras at start-up, gives them screen positions by the serials bound to them,
 // opens up to eight of them (or two simulated cameras when none is found) and keeps the
 // binding table. Filled once on the GUI thread; the cameras are not searched again while the
 // process runs. Operation-record lines, including those of the cameras, leave through
@@ -48,7 +49,8 @@ public:
     // Discovery with ordering, creation with the simulated fallback, the consistency check.
     CameraStartup start(OperatorQuestion &question);
 
-    // Searches the kinds of the mask in their order and orders the found devices.
+    // Searches the kinds of the mask in their order and puts the found devices in screen order
+    // (orderForPositions).
     void discover();
     // Opens up to eight cameras from the found list; falls back to two simulated cameras when
     // none opens. Sets cameraCount and simulationMode.
@@ -61,10 +63,15 @@ public:
     // serial at the position its cameraSlot names. Records one line per camera position.
     bool saveCameraSerials(bool clear);
 
-    // Moves the devices bound to positions 0, 1, 2 ... to the front in position order; the
-    // others keep their discovery order behind them. Only entries of 9..99 characters bind.
-    static void orderByBoundSerials(QList<CameraDescriptor> &found,
-                                    const std::array<QString, kSerialPositions> &table);
+    // Puts the found devices in screen order. A device whose serial is bound to position n
+    // goes to position n; the unbound devices take, in order, the positions no entry binds:
+    // first those of the configured kinds (configuredKinds, the replay folders), then those a
+    // search found, each in discovery order. So an unbound device never pushes a bound one off
+    // its position. A position bound to an absent device is closed up, which moves the bound
+    // devices behind it forward. Only entries of 9..99 characters bind.
+    static void orderForPositions(QList<CameraDescriptor> &found,
+                                  const std::array<QString, kSerialPositions> &table,
+                                  const QStringList &configuredKinds = {});
     static bool isBound(const QString &entry);
 
     const QList<CameraDescriptor> &found() const { return m_found; }
@@ -91,6 +98,7 @@ private:
     SerialStore m_serialStore;
     const QList<CameraKind> m_kinds;
     const int m_kindMask;
+    QStringList m_configuredKinds;
     std::map<QString, std::unique_ptr<CameraInterface>> m_prototypes;
     QList<CameraDescriptor> m_found;
     QList<CameraKindCount> m_kindCounts;

@@ -5,6 +5,7 @@
 #include "camera/framebuffer.h"
 
 #include <QFile>
+#include <QMutexLocker>
 #include <opencv2/imgcodecs.hpp>
 
 SimulateCamera::SimulateCamera(const CameraDescriptor &descriptor, QObject *parent)
@@ -13,12 +14,14 @@ SimulateCamera::SimulateCamera(const CameraDescriptor &descriptor, QObject *pare
 
 bool SimulateCamera::open()
 {
+    QMutexLocker locker(&m_frameMutex);
     m_frame = cv::Mat::zeros(kHeight, kWidth, FrameBuffer::frameType(m_colorMode));
     return true;
 }
 
 void SimulateCamera::close()
 {
+    QMutexLocker locker(&m_frameMutex);
     m_frame.release();
 }
 
@@ -44,13 +47,15 @@ void SimulateCamera::softTrigger()
 {
     const QString file = nextImageFile();
     m_alternate = 1 - m_alternate;
-    if (m_frame.empty())
-        return;
     const cv::Mat image = cv::imread(QFile::encodeName(file).toStdString(),
                                      m_colorMode ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
     if (image.cols != kWidth || image.rows != kHeight)
         return;
-    convertToFrameFormat(image, m_colorMode, m_frame);
+    cv::Mat frame;
+    convertToFrameFormat(image, m_colorMode, frame);
+    QMutexLocker locker(&m_frameMutex);
+    if (!m_frame.empty())
+        frame.copyTo(m_frame);
 }
 
 QString SimulateCamera::kindId() const
@@ -60,6 +65,7 @@ QString SimulateCamera::kindId() const
 
 bool SimulateCamera::grabFrame(cv::Mat &destination)
 {
+    QMutexLocker locker(&m_frameMutex);
     m_frame.copyTo(destination);
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include "camera/camerainterface.h"
 
+#include <QMutex>
+
 // The stand-in used when no camera of any kind is found: two devices with empty serials whose
 // frames are stored images. A soft trigger loads template 0 or 1 of the fifth detection of its
 // position ("cammer<index + 1>5/template<0|1>.bmp"), alternating between the two; grabFrame()
@@ -59,5 +61,7 @@ public:
 private:
     bool m_colorMode = false;
     int m_alternate = 0;
+    // The GUI thread copies the frame out while the camera's thread loads the next one.
+    mutable QMutex m_frameMutex;
     cv::Mat m_frame;
 };

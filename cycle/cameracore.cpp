@@ -16,18 +16,18 @@ CameraCore::CameraCore(int camera, CameraChannel *channel, const SystemParameter
                        QObject *parent)
     : QObject(parent), m_camera(camera), m_channel(channel), m_parameters(parameters)
 {
-    CameraInterface *device = channel->camera();
-    m_regions = std::make_unique<CameraRegionSet>(camera, device->cameraType(), &parameters);
-    m_storedRegions = std::make_unique<CameraRegionSet>(camera, device->cameraType(), &parameters);
-    const QSize size = device->imageSize();
+    const int type = channel->cameraType();
+    m_regions = std::make_unique<CameraRegionSet>(camera, type, &parameters);
+    m_storedRegions = std::make_unique<CameraRegionSet>(camera, type, &parameters);
+    const QSize size = channel->imageSize();
     m_regions->setImageSize(size.width(), size.height());
     m_storedRegions->setImageSize(size.width(), size.height());
-    m_detector = std::make_unique<CameraDetector>(*m_regions, m_templates, device->cameraType(),
-                                                  &parameters);
+    m_detector = std::make_unique<CameraDetector>(*m_regions, m_templates, type, &parameters);
     for (auto &flags : m_regionOk)
         flags.fill(true);
     m_ownAligner = std::make_unique<CameraAlignment>(parameters);
     m_aligner = m_ownAligner.get();
+    connect(channel, &CameraChannel::sigConnectionChanged, this, &CameraCore::sigConnectionChanged);
 }
 
 CameraCore::~CameraCore() = default;
@@ -49,7 +49,7 @@ const cv::Mat &CameraCore::frame() const
 
 void CameraCore::loadDetections(QSqlDatabase parameterDatabase)
 {
-    const QSize size = m_channel->camera()->imageSize();
+    const QSize size = m_channel->imageSize();
     m_regions->loadRegions(size.width(), size.height(), parameterDatabase);
     m_regions->loadIgnoreMasks(kDetections);
     m_storedRegions->assignFrom(*m_regions);
@@ -60,10 +60,9 @@ void CameraCore::loadDetections(QSqlDatabase parameterDatabase)
 
 void CameraCore::loadTemplates(int detection)
 {
-    CameraInterface *device = m_channel->camera();
-    const QSize size = device->imageSize();
+    const QSize size = m_channel->imageSize();
     m_templates[size_t(detection)].load(m_camera, detection, size.width(), size.height(),
-                                        device->colorMode(), qMax(1, m_parameters.maxTemplates));
+                                        m_channel->colorMode(), qMax(1, m_parameters.maxTemplates));
 }
 
 void CameraCore::prepareEnabledDetections()

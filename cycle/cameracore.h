@@ -34,6 +34,8 @@ public:
 
     int camera() const { return m_camera; }
     CameraChannel *channel() const { return m_channel; }
+    // Answers at once what the camera's thread last found: false from the moment a camera is
+    // found lost until it is back with its settings.
     bool isConnected() const;
     // Takes the camera's newest frame; true when it is new.
     bool grabFrame();
@@ -117,6 +119,8 @@ public:
     const std::deque<cv::Mat> &ngFrames(int detection) const { return m_ngFrames.at(detection); }
 
 signals:
+    // The channel's connection changes, on the GUI thread.
+    void sigConnectionChanged(bool connected);
     // The view flashes its alarm for a second.
     void sigAlarmFlash();
     void sigFailImageChanged(int detection, int flag);

@@ -125,7 +125,7 @@ bool DetectionCycle::startupStep(int newFrames)
         m_startupWait.start();
         if (m_p.externalTrigger) {
             for (CameraCore *core : qAsConst(m_cameras))
-                core->channel()->camera()->softTrigger();
+                core->channel()->softTrigger();
         }
         return false;
     }
@@ -448,8 +448,8 @@ void DetectionCycle::Run()
 
     if (++m_stepCount == kWhiteBalanceStep) {
         for (CameraCore *core : qAsConst(m_cameras)) {
-            if (core->isConnected() && core->channel()->camera()->colorMode())
-                core->channel()->camera()->whiteBalanceOnce();
+            if (core->isConnected() && core->channel()->colorMode())
+                core->channel()->whiteBalanceOnce();
         }
     }
 
@@ -1617,7 +1617,7 @@ void DetectionCycle::SlotManualTrig(int detection)
     m_manualTriggerRequest = detection;
     for (CameraCore *core : qAsConst(m_cameras)) {
         if (m_p.externalTrigger)
-            core->channel()->camera()->softTrigger();
+            core->channel()->softTrigger();
     }
 }
 

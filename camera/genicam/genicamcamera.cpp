@@ -5,6 +5,9 @@
 #include "camera/parameterscale.h"
 #include "params/systemparameters.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QtDebug>
 #include <algorithm>
 
@@ -14,6 +17,17 @@ constexpr int kGainScale = 64;
 constexpr int kGammaScale = 250;
 // How long the receiver waits for a buffer before it looks whether it should stop.
 constexpr guint64 kPopTimeoutUs = 100000;
+// The GigE Vision bootstrap register "Control Channel Privilege", which Aravis's heartbeat
+// reads too: every device answers it while the link is up.
+constexpr guint64 kControlChannelPrivilege = 0x0A00;
+
+// Aravis keeps one device list for the process; cameras that search again on their own threads
+// take turns with it.
+QMutex &deviceListMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
 
 // A GError that frees itself; the calls below report failure through it.
 class Error
@@ -53,6 +67,7 @@ QString GenICamCamera::kindId() const
 
 QList<CameraDescriptor> GenICamCamera::enumerate()
 {
+    QMutexLocker locker(&deviceListMutex());
     arv_update_device_list();
     QList<CameraDescriptor> found;
     const unsigned int count = arv_get_n_devices();
@@ -80,6 +95,7 @@ QString GenICamCamera::deviceToOpen()
     // address moved. A camera given by its address alone is opened there without a search:
     // the search broadcasts on every interface.
     if (!m_descriptor.serial.isEmpty()) {
+        QMutexLocker locker(&deviceListMutex());
         arv_update_device_list();
         for (unsigned int i = 0; i < arv_get_n_devices(); ++i) {
             const char *serial = arv_get_device_serial_nbr(i);
@@ -221,21 +237,60 @@ bool GenICamCamera::reconnect()
     return m_connected;
 }
 
+qint64 GenICamCamera::silenceLimitMs(qint64 frameIntervalMs)
+{
+    return std::max(kMinSilenceMs, 3 * frameIntervalMs);
+}
+
 void GenICamCamera::receive()
 {
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    qint64 interval = 0;
+    qint64 nextProbeMs = silenceLimitMs(interval);
+    bool silenceReported = false;
     while (m_receiving) {
         ArvBuffer *buffer = arv_stream_timeout_pop_buffer(m_stream, kPopTimeoutUs);
-        if (!buffer)
+        if (!buffer) {
+            const qint64 silentMs = sinceFrame.elapsed();
+            if (m_triggerMode || !m_connected || silentMs < nextProbeMs)
+                continue;
+            if (!answers()) {
+                m_connected = false;
+                qWarning("GenICam camera %s: no frame for %lld ms and no answer: lost",
+                         qUtf8Printable(m_serial), silentMs);
+            } else if (!silenceReported) {
+                silenceReported = true;
+                qWarning("GenICam camera %s: no frame for %lld ms, but it answers",
+                         qUtf8Printable(m_serial), silentMs);
+            }
+            nextProbeMs = sinceFrame.elapsed() + silenceLimitMs(interval);
             continue;
+        }
         if (arv_buffer_get_status(buffer) == ARV_BUFFER_STATUS_SUCCESS) {
             size_t size = 0;
             const void *data = arv_buffer_get_data(buffer, &size);
             m_intake.intake(data, size, arv_buffer_get_image_width(buffer),
                             arv_buffer_get_image_height(buffer),
                             arv_buffer_get_image_pixel_format(buffer));
+            interval = sinceFrame.restart();
+            nextProbeMs = silenceLimitMs(interval);
+            silenceReported = false;
         }
         arv_stream_push_buffer(m_stream, buffer);
     }
+}
+
+bool GenICamCamera::answers()
+{
+    ArvDevice *device = arv_camera_get_device(m_camera);
+    // A USB3 Vision camera has no such register; its loss comes from Aravis alone.
+    if (!ARV_IS_GV_DEVICE(device))
+        return true;
+    guint32 value = 0;
+    Error error;
+    return arv_device_read_register(device, kControlChannelPrivilege, &value, error.out())
+            && !error.failed();
 }
 
 void GenICamCamera::controlLost(void *, GenICamCamera *camera)
@@ -268,7 +323,8 @@ void GenICamCamera::setGain(int gain)
         return;
     arv_camera_set_gain_auto(m_camera, ARV_AUTO_OFF, error.out());
     error.clear();
-    arv_camera_set_gain(m_camera, ParameterScale::toDevice(gain, kGainScale, minimum, maximum), error.out());
+    arv_camera_set_gain(m_camera, ParameterScale::toDevice(gain, kGainScale, minimum, maximum),
+                        error.out());
 }
 
 void GenICamCamera::setGamma(int gamma)
@@ -280,7 +336,8 @@ void GenICamCamera::setGamma(int gamma)
     arv_camera_get_float_bounds(m_camera, "Gamma", &minimum, &maximum, error.out());
     if (!error.failed())
         arv_camera_set_float(m_camera, "Gamma",
-                             ParameterScale::toDevice(gamma, kGammaScale, minimum, maximum), error.out());
+                             ParameterScale::toDevice(gamma, kGammaScale, minimum, maximum),
+                             error.out());
 }
 
 void GenICamCamera::whiteBalanceOnce()
@@ -381,15 +438,19 @@ void GenICamCamera::softTrigger()
 bool GenICamCamera::grabFrame(cv::Mat &destination)
 {
     const bool fresh = m_frames.take(destination);
-    if (fresh && m_softTriggered) {
-        m_softTriggered = false;
-        if (m_camera && !m_triggerLine.isEmpty()) {
-            Error error;
-            arv_camera_set_trigger_source(m_camera, m_triggerLine.toUtf8().constData(),
-                                          error.out());
-        }
-    }
+    // Frames are taken on the GUI thread: the device is told on the adapter's own thread.
+    if (fresh && m_softTriggered.exchange(false))
+        QMetaObject::invokeMethod(
+                this, [this] { restoreTriggerLine(); }, Qt::QueuedConnection);
     return fresh;
+}
+
+void GenICamCamera::restoreTriggerLine()
+{
+    if (!m_camera || !m_triggerMode || m_triggerLine.isEmpty())
+        return;
+    Error error;
+    arv_camera_set_trigger_source(m_camera, m_triggerLine.toUtf8().constData(), error.out());
 }
 
 void GenICamCamera::loadDefaults(SystemParameters &record, int camera)
@@ -412,6 +473,7 @@ void GenICamCamera::loadDefaults(SystemParameters &record, int camera)
     arv_camera_get_gain_bounds(m_camera, &minimum, &maximum, error.out());
     const double gain = arv_camera_get_gain(m_camera, error.out());
     if (!error.failed())
-        record.adjustPlus[size_t(camera)] = ParameterScale::fromDevice(gain, kGainScale, minimum, maximum);
+        record.adjustPlus[size_t(camera)] =
+                ParameterScale::fromDevice(gain, kGainScale, minimum, maximum);
     startGrab();
 }

@@ -14,9 +14,13 @@ typedef struct _ArvStream ArvStream;
 // A GigE Vision or USB3 Vision camera through Aravis, the open GenICam library: what a plant
 // uses whose cameras speak the standard protocols rather than a vendor's library. Frames are
 // popped from the Aravis stream on a thread of the adapter and handed to a GenICamFrameIntake.
-// Settings go
-// through the standard feature names (SFNC) that Aravis maps onto each camera's own; a feature
-// the camera lacks is left alone.
+// Settings go through the standard feature names (SFNC) that Aravis maps onto each camera's own;
+// a feature the camera lacks is left alone.
+//
+// A GigE Vision camera is lost when Aravis's heartbeat gives up on it ("control-lost", some
+// 6 s after the camera went), or sooner when a free-running camera has sent nothing for
+// silenceLimitMs() and then does not answer a read of its control register either: silence
+// alone is not a loss (a long exposure, a slow frame rate), nor is it ever in trigger mode.
 class GenICamCamera : public CameraInterface
 {
     Q_OBJECT
@@ -26,6 +30,10 @@ public:
     static constexpr double kFrameRateFactors[] = {1.0, 0.66, 0.5, 0.33, 0.25, 0.125};
     // Buffers queued on the stream: enough for the thread to fall a frame or two behind.
     static constexpr int kStreamBuffers = 4;
+    // Silence of a free-running camera after which it is asked whether it is still there: this
+    // long, or three of the last intervals between its frames if that is longer.
+    static constexpr qint64 kMinSilenceMs = 500;
+    static qint64 silenceLimitMs(qint64 frameIntervalMs);
 
     explicit GenICamCamera(const CameraDescriptor &descriptor = {}, QObject *parent = nullptr);
     ~GenICamCamera() override;
@@ -76,14 +84,19 @@ private:
     // The stream thread: pops buffers until told to stop.
     void receive();
     void stopReceiving();
+    // Stream thread: whether the device still answers on its control channel.
+    bool answers();
+    // Gives the trigger source back to the line after a software trigger's frame was taken.
+    void restoreTriggerLine();
     static void controlLost(void *device, GenICamCamera *camera);
 
     QString m_serial;
     QSize m_size {1920, 1080};
     bool m_colorMode = false;
-    bool m_triggerMode = false;
+    // Read by the stream thread, which leaves a triggered camera's silence alone.
+    std::atomic<bool> m_triggerMode {false};
     // A software trigger was given and the frame it gave not yet taken.
-    bool m_softTriggered = false;
+    std::atomic<bool> m_softTriggered {false};
     QString m_triggerLine;
     ArvCamera *m_camera = nullptr;
     ArvStream *m_stream = nullptr;

@@ -105,13 +105,13 @@ private:
     std::atomic<int> m_exposure {kReferenceExposure};
     std::atomic<int> m_gain {kReferenceGain};
     std::atomic<int> m_rateIndex {0};
-    // Kept only to be read back; frames do not depend on them.
-    int m_sharpness = 0;
-    int m_contrast = 0;
-    int m_gamma = 0;
-    bool m_mirrorHorizontal = false;
-    bool m_mirrorVertical = false;
-    bool m_wideDynamicRange = false;
+    // Kept only to be read back, from any thread; frames do not depend on them.
+    std::atomic<int> m_sharpness {0};
+    std::atomic<int> m_contrast {0};
+    std::atomic<int> m_gamma {0};
+    std::atomic<bool> m_mirrorHorizontal {false};
+    std::atomic<bool> m_mirrorVertical {false};
+    std::atomic<bool> m_wideDynamicRange {false};
     // Read when grabbing starts: the device folder, the scene file and the frame rate of
     // free run at index 0.
     QString m_folder;

@@ -4,6 +4,7 @@
 #include "params/systemparameters.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 #include <opencv2/core.hpp>
 
@@ -46,6 +47,14 @@ void AdapterChecks::checkWidenedColour(CameraInterface &camera, int timeoutMs)
     camera.shutdown();
 }
 
+void AdapterChecks::onCameraThread(CameraInterface *camera, const std::function<void()> &change)
+{
+    if (camera->thread() == QThread::currentThread())
+        change();
+    else
+        QMetaObject::invokeMethod(camera, change, Qt::BlockingQueuedConnection);
+}
+
 void AdapterChecks::checkLossAndReconnection(std::unique_ptr<CameraInterface> camera,
                                              const std::function<void()> &lose,
                                              const std::function<void()> &restore, int timeoutMs)
@@ -54,8 +63,8 @@ void AdapterChecks::checkLossAndReconnection(std::unique_ptr<CameraInterface> ca
     CameraInterface *device = camera.get();
     CameraChannel channel(0, std::move(camera), parameters);
     channel.applyCameraParameters();
-    QVERIFY(channel.isGrabbing());
     QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, timeoutMs));
+    QVERIFY(channel.isGrabbing());
     QSignalSpy changes(&channel, &CameraChannel::sigConnectionChanged);
     channel.startSupervision();
 
@@ -67,6 +76,7 @@ void AdapterChecks::checkLossAndReconnection(std::unique_ptr<CameraInterface> ca
 
     restore();
     QTRY_VERIFY_WITH_TIMEOUT(channel.isConnected(), timeoutMs);
-    QCOMPARE(changes.last().first().toBool(), true);
+    // The announcement follows the state the camera's thread set.
+    QTRY_COMPARE_WITH_TIMEOUT(changes.last().first().toBool(), true, timeoutMs);
     QVERIFY(QTest::qWaitFor([&] { return channel.grabFrame(); }, timeoutMs));
 }

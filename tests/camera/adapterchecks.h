@@ -17,6 +17,11 @@ void checkFramesStayWhole(CameraInterface &camera, int count, int timeoutMs);
 // shuts down. Fails the running test otherwise.
 void checkWidenedColour(CameraInterface &camera, int timeoutMs);
 
+// Runs change on the thread the camera lives on: once a channel has taken the camera, its
+// camera's thread, where the adapter calls the library, so that a test scripting a fake library
+// does not race those calls. Returns when change has run.
+void onCameraThread(CameraInterface *camera, const std::function<void()> &change);
+
 // The camera (open) behind a channel that grabs and supervises it: lose() makes the library
 // report it lost, restore() brings it back. The channel must report the loss, reconnect, and
 // receive frames again. Fails the running test otherwise.

@@ -12,16 +12,55 @@ QStringList &FakeCamera::enumerated()
     return kinds;
 }
 
-CameraKind FakeCamera::kind(const QString &kindId, int maskBit)
+CameraKind FakeCamera::kind(const QString &kindId, int maskBit, bool configured)
 {
-    return {maskBit, [kindId] {
+    return {maskBit,
+            [kindId] {
                 CameraDescriptor prototype;
                 prototype.kindId = kindId;
                 return std::make_unique<FakeCamera>(prototype);
-            }};
+            },
+            configured};
 }
 
 FakeCamera::FakeCamera(const CameraDescriptor &descriptor) : CameraInterface(descriptor) { }
+
+QStringList FakeCamera::calls() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_calls;
+}
+
+void FakeCamera::clearCalls()
+{
+    QMutexLocker locker(&m_mutex);
+    m_calls.clear();
+}
+
+void FakeCamera::holdAt(const QStringList &operations)
+{
+    QMutexLocker locker(&m_mutex);
+    m_holdAt = operations;
+}
+
+void FakeCamera::release()
+{
+    QMutexLocker locker(&m_mutex);
+    m_holdAt.clear();
+    m_released.wakeAll();
+}
+
+void FakeCamera::log(const QString &call)
+{
+    QMutexLocker locker(&m_mutex);
+    m_calls << call;
+    const QString operation = call.section(QLatin1Char(' '), 0, 0);
+    while (m_holdAt.contains(operation)) {
+        m_held = true;
+        m_released.wait(&m_mutex);
+    }
+    m_held = false;
+}
 
 bool FakeCamera::open()
 {
@@ -47,13 +86,13 @@ void FakeCamera::shutdown()
 bool FakeCamera::reconnect()
 {
     log(QStringLiteral("reconnect"));
-    connected = reconnects;
+    connected = reconnects.load();
     return connected;
 }
 
 bool FakeCamera::takeFrameCount(int &frames)
 {
-    frames = framesPerTick;
+    frames = framesPerPoll;
     return frames != 0;
 }
 
@@ -62,7 +101,7 @@ bool FakeCamera::grabFrame(cv::Mat &destination)
     if (!newFrame)
         return false;
     destination.create(4, 8, CV_8UC1);
-    destination.setTo(frameValue);
+    destination.setTo(int(frameValue));
     newFrame = false;
     return true;
 }

@@ -5,7 +5,10 @@
 #include "camera/camerakinds.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QStringList>
+#include <QWaitCondition>
+#include <atomic>
 
 // A device of a fake camera kind as a test sets it up.
 struct FakeDevice
@@ -15,7 +18,9 @@ struct FakeDevice
 };
 
 // A camera kind whose devices, connection and frames the test scripts. Every operation that
-// reaches a camera is logged in calls ("setExposure 30", "startGrab", ...).
+// reaches a camera is logged in calls() ("setExposure 30", "startGrab", ...). The test thread
+// scripts it while a channel calls it on the camera's thread. holdAt() makes operations hang
+// until release(), as a library call to a camera that vanished from the network does.
 class FakeCamera : public CameraInterface
 {
     Q_OBJECT
@@ -26,7 +31,7 @@ public:
     // Kind identifiers whose prototype enumerated, in order.
     static QStringList &enumerated();
     // A kind entry for the registry.
-    static CameraKind kind(const QString &kindId, int maskBit);
+    static CameraKind kind(const QString &kindId, int maskBit, bool configured = false);
 
     explicit FakeCamera(const CameraDescriptor &descriptor);
 
@@ -46,7 +51,7 @@ public:
     {
         log(QStringLiteral("setWideDynamicRange %1").arg(on));
     }
-    void whiteBalanceOnce() override { }
+    void whiteBalanceOnce() override { log(QStringLiteral("whiteBalanceOnce")); }
     void setAutoExposure(bool on) override { log(QStringLiteral("setAutoExposure %1").arg(on)); }
     void setColorMode(bool on) override { m_colorMode = on; }
     void setViewWidget(QObject *) override { }
@@ -59,7 +64,7 @@ public:
     void queryTemperature(const QVariant &, QVariant &, int) override { }
     bool takeFrameCount(int &frames) override;
     void setTriggerMode(bool on) override { log(QStringLiteral("setTriggerMode %1").arg(on)); }
-    void softTrigger() override { }
+    void softTrigger() override { log(QStringLiteral("softTrigger")); }
     bool colorMode() const override { return m_colorMode; }
     QSize imageSize() const override { return {8, 4}; }
     QString kindId() const override { return m_descriptor.kindId; }
@@ -71,19 +76,32 @@ public:
     int cameraType() const override { return 1; }
     bool isConnected() const override { return connected; }
 
+    QStringList calls() const;
+    void clearCalls();
+    // The operations named (the first word of their log line) stop until release().
+    void holdAt(const QStringList &operations);
+    void release();
+    // An operation is stopped at the hold right now.
+    bool isHeld() const { return m_held; }
+
     // Scripted behaviour.
-    int framesPerTick = 0;
-    bool connected = true;
-    bool reconnects = false;
+    // Frames each takeFrameCount() reports.
+    std::atomic<int> framesPerPoll {0};
+    std::atomic<bool> connected {true};
+    std::atomic<bool> reconnects {false};
     // grabFrame() answers true while this is set, filling the frame with frameValue.
-    bool newFrame = false;
-    uchar frameValue = 0;
-    QStringList calls;
+    std::atomic<bool> newFrame {false};
+    std::atomic<int> frameValue {0};
 
 private:
-    void log(const QString &call) { calls << call; }
+    void log(const QString &call);
 
     bool m_colorMode = false;
+    mutable QMutex m_mutex;
+    QWaitCondition m_released;
+    QStringList m_calls;
+    QStringList m_holdAt;
+    std::atomic<bool> m_held {false};
 };
 
 // Answers the operator's questions from a script and keeps what was asked.

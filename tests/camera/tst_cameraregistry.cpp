@@ -100,9 +100,10 @@ class TestCameraRegistry : public QObject
 
 private slots:
     void init();
-    void ordersByBoundSerials_data();
-    void ordersByBoundSerials();
-    void discoversKindsInOrderAndOpensTheBoundCamerasFirst();
+    void ordersForPositions_data();
+    void ordersForPositions();
+    void discoversKindsInOrderAndKeepsTheBoundPosition();
+    void configuredKindsTakeTheFreePositionsFirst();
     void countChangeQuestion_data();
     void countChangeQuestion();
     void failedOpenShiftsPositionsAndColourFlags();
@@ -120,8 +121,10 @@ void TestCameraRegistry::init()
     simulationMode = false;
 }
 
-void TestCameraRegistry::ordersByBoundSerials_data()
+void TestCameraRegistry::ordersForPositions_data()
 {
+    // found: serials in discovery order, those of a configured kind (replay folders) marked
+    // "replay:"; table: the binding by position.
     QTest::addColumn<QStringList>("found");
     QTest::addColumn<QStringList>("table");
     QTest::addColumn<QStringList>("expected");
@@ -136,34 +139,58 @@ void TestCameraRegistry::ordersByBoundSerials_data()
             << QStringList(nine.mid(0, 4))
             << QStringList {"SERIAL-ABSENT", "SERIAL-003", "SERIAL-001", "0", "0", "0", "0", "0"}
             << QStringList {"SERIAL-003", "SERIAL-001", "SERIAL-000", "SERIAL-002"};
-    QTest::newRow("high positions keep position order")
+    QTest::newRow("bound positions kept, unbound devices fill the others")
             << QStringList(nine.mid(0, 5))
             << QStringList {"0", "0", "0", "SERIAL-004", "0", "0", "0", "SERIAL-000"}
-            << QStringList {"SERIAL-004", "SERIAL-000", "SERIAL-001", "SERIAL-002", "SERIAL-003"};
+            << QStringList {"SERIAL-001", "SERIAL-002", "SERIAL-003", "SERIAL-004", "SERIAL-000"};
     QTest::newRow("eight characters, 0 and empty never bind")
             << QStringList {"ABCD", "12345678", "0", ""}
             << QStringList {"0", "12345678", "", "0", "0", "0", "0", "0"}
             << QStringList {"ABCD", "12345678", "0", ""};
+
+    // A network camera found by the search (searched before the replay folders) next to two
+    // replay cameras whose regions are drawn for positions 1 and 2.
+    const QStringList mixed = {"GIGE-SIM-01", "replay:REPLAYCAM01", "replay:REPLAYCAM02"};
+    const QStringList replayFirst = {"REPLAYCAM01", "REPLAYCAM02", "GIGE-SIM-01"};
+    const QStringList unbound = {"0", "0", "0", "0", "0", "0", "0", "0"};
+    QTest::newRow("nothing bound: configured devices before searched ones")
+            << mixed << unbound << replayFirst;
+    QTest::newRow("searched device bound to position 3")
+            << mixed << QStringList {"0", "0", "GIGE-SIM-01", "0", "0", "0", "0", "0"}
+            << replayFirst;
+    QTest::newRow("configured devices bound, searched one not")
+            << mixed << QStringList {"REPLAYCAM01", "REPLAYCAM02", "0", "0", "0", "0", "0", "0"}
+            << replayFirst;
+    QTest::newRow("searched device bound to position 1")
+            << mixed << QStringList {"GIGE-SIM-01", "0", "0", "0", "0", "0", "0", "0"}
+            << QStringList {"GIGE-SIM-01", "REPLAYCAM01", "REPLAYCAM02"};
+    QTest::newRow("a configured device bound, the other not")
+            << mixed << QStringList {"0", "REPLAYCAM02", "0", "0", "0", "0", "0", "0"}
+            << QStringList {"REPLAYCAM01", "REPLAYCAM02", "GIGE-SIM-01"};
 }
 
-void TestCameraRegistry::ordersByBoundSerials()
+void TestCameraRegistry::ordersForPositions()
 {
     QFETCH(QStringList, found);
     QFETCH(QStringList, table);
     QFETCH(QStringList, expected);
 
+    const QString replay = QStringLiteral("replay:");
     QList<CameraDescriptor> descriptors;
-    for (int index = 0; index < found.size(); ++index)
-        descriptors << CameraDescriptor::local(kindA, index, found[index]);
+    for (int index = 0; index < found.size(); ++index) {
+        const bool configured = found[index].startsWith(replay);
+        descriptors << CameraDescriptor::local(configured ? CameraKindId::replay : kindA, index,
+                                               found[index].mid(configured ? replay.size() : 0));
+    }
     std::array<QString, kSerialPositions> entries;
     for (int position = 0; position < kSerialPositions; ++position)
         entries[position] = table[position];
 
-    CameraRegistry::orderByBoundSerials(descriptors, entries);
+    CameraRegistry::orderForPositions(descriptors, entries, {CameraKindId::replay});
     QCOMPARE(serialsOf(descriptors), expected);
 }
 
-void TestCameraRegistry::discoversKindsInOrderAndOpensTheBoundCamerasFirst()
+void TestCameraRegistry::discoversKindsInOrderAndKeepsTheBoundPosition()
 {
     DataFolder data;
     QVERIFY(data.isValid());
@@ -188,7 +215,7 @@ void TestCameraRegistry::discoversKindsInOrderAndOpensTheBoundCamerasFirst()
              QList<CameraKindCount>({CameraKindCount {kindA, 4}, CameraKindCount {kindB, 5}}));
     QCOMPARE(registry.found().size(), 9);
     QCOMPARE(serialsOf(registry.cameras()),
-             QStringList({"B-SERIAL-3", "A-SERIAL-0", "A-SER-01", "A-SERIAL-2", "A-SERIAL-3",
+             QStringList({"A-SERIAL-0", "B-SERIAL-3", "A-SER-01", "A-SERIAL-2", "A-SERIAL-3",
                           "B-SERIAL-0", "B-SERIAL-1", "B-SERIAL-2"}));
     QCOMPARE(cameraCount, 8);
     QVERIFY(!simulationMode);
@@ -198,6 +225,23 @@ void TestCameraRegistry::discoversKindsInOrderAndOpensTheBoundCamerasFirst()
     QCOMPARE(recordLines(records), QStringList({text(Msg::SystemReady).arg(8)}));
     for (int camera = 0; camera < 8; ++camera)
         QCOMPARE(registry.cameras()[camera]->position(), camera);
+}
+
+void TestCameraRegistry::configuredKindsTakeTheFreePositionsFirst()
+{
+    DataFolder data;
+    QVERIFY(data.isValid());
+    SystemParameters record = loadedRecord();
+    FakeCamera::devices()[kindA] = devicesWith({"GIGE-SIM-01"});
+    FakeCamera::devices()[kindB] = devicesWith({"REPLAYCAM01", "REPLAYCAM02"});
+
+    CameraRegistry registry(record, storeInDatabase(),
+                            {FakeCamera::kind(kindA, bitA), FakeCamera::kind(kindB, bitB, true)},
+                            bitA | bitB);
+    ScriptedQuestion question;
+    QCOMPARE(registry.start(question), CameraStartup::Continue);
+    QCOMPARE(serialsOf(registry.cameras()),
+             QStringList({"REPLAYCAM01", "REPLAYCAM02", "GIGE-SIM-01"}));
 }
 
 void TestCameraRegistry::countChangeQuestion_data()
@@ -257,8 +301,8 @@ void TestCameraRegistry::failedOpenShiftsPositionsAndColourFlags()
 
     QCOMPARE(serialsOf(registry.cameras()), QStringList({"SERIAL-ONE", "SERIAL-TWO"}));
     QCOMPARE(cameraCount, 2);
-    QVERIFY(registry.cameras()[0]->camera()->colorMode());
-    QVERIFY(!registry.cameras()[1]->camera()->colorMode());
+    QVERIFY(registry.cameras()[0]->colorMode());
+    QVERIFY(!registry.cameras()[1]->colorMode());
     // The found list keeps the device that failed.
     QCOMPARE(registry.found().size(), 3);
 }
@@ -294,9 +338,9 @@ void TestCameraRegistry::noDeviceGivesTwoSimulatedCameras()
     QCOMPARE(registry.kindCounts(),
              QList<CameraKindCount>({CameraKindCount {CameraKindId::simulated, 2}}));
     for (int camera = 0; camera < 2; ++camera) {
-        const CameraInterface *simulated = registry.cameras()[camera]->camera();
+        const CameraChannel *simulated = registry.cameras()[camera];
         QCOMPARE(simulated->kindId(), CameraKindId::simulated);
-        QCOMPARE(simulated->descriptor().index, camera);
+        QCOMPARE(simulated->device()->descriptor().index, camera);
         QVERIFY(!simulated->colorMode());
         QCOMPARE(simulated->cameraType(), 0);
     }

@@ -191,12 +191,16 @@ void TestDo3thinkCamera::reconnectsAfterAnEvent()
     Rig rig;
     std::unique_ptr<Do3thinkCamera> camera = rig.camera();
     QVERIFY(camera->open());
-    const auto lose = [&rig] {
-        rig.library->devices[1].opens = false;
+    Do3thinkCamera *device = camera.get();
+    const auto opens = [&rig, device](bool on) {
+        AdapterChecks::onCameraThread(device, [&rig, on] { rig.library->devices[1].opens = on; });
+    };
+    const auto lose = [&rig, opens] {
+        opens(false);
         rig.library->sendEvent(4);
     };
     AdapterChecks::checkLossAndReconnection(
-            std::move(camera), lose, [&rig] { rig.library->devices[1].opens = true; }, kTimeoutMs);
+            std::move(camera), lose, [opens] { opens(true); }, kTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestDo3thinkCamera)

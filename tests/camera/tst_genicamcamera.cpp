@@ -3,6 +3,8 @@
 #include "camera/genicam/genicamcamera.h"
 #include "camera/parameterscale.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -39,6 +41,39 @@ bool takeFrames(GenICamCamera &camera, int count, cv::Mat &frame, QList<cv::Mat>
             kTimeoutMs);
 }
 
+// Keeps the messages logged on any thread while it exists.
+class MessageLog
+{
+public:
+    MessageLog()
+    {
+        QMutexLocker locker(&s_mutex);
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(keep);
+    }
+    ~MessageLog() { qInstallMessageHandler(s_previous); }
+
+    bool contains(const QString &text) const
+    {
+        QMutexLocker locker(&s_mutex);
+        return !s_lines.filter(text).isEmpty();
+    }
+
+private:
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        {
+            QMutexLocker locker(&s_mutex);
+            s_lines << message;
+        }
+        s_previous(type, context, message);
+    }
+
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 } // namespace
 
 // The GenICam adapter against Aravis's GigE Vision camera simulator on the loopback interface:
@@ -56,6 +91,7 @@ private slots:
     void grabsFramesThatChange();
     void widensColourFrames();
     void softwareTriggerGivesOneFrame();
+    void silentCameraThatAnswersIsNotLost();
     void reportsTheLossAndReconnects();
 
 private:
@@ -224,6 +260,26 @@ void TestGenICamCamera::softwareTriggerGivesOneFrame()
     QCOMPARE(total + frames, 1);
     cv::Mat frame;
     QVERIFY(camera.grabFrame(frame));
+    camera.shutdown();
+}
+
+void TestGenICamCamera::silentCameraThatAnswersIsNotLost()
+{
+    GenICamCamera camera(byAddress());
+    QVERIFY(camera.open());
+    camera.setTriggerMode(false);
+    QVERIFY(camera.startGrab());
+    cv::Mat frame;
+    QVERIFY(takeFrames(camera, 3, frame));
+
+    // The device starts waiting for a trigger the adapter knows nothing of: to the adapter a
+    // free-running camera that went silent, which it asks whether it is still there.
+    MessageLog log;
+    GError *error = nullptr;
+    arv_camera_set_trigger(camera.arvCamera(), "Software", &error);
+    QVERIFY(!error);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("but it answers")), kTimeoutMs);
+    QVERIFY(camera.isConnected());
     camera.shutdown();
 }
 

@@ -208,14 +208,17 @@ void TestHikCamera::reconnectsAfterADisconnect()
     Rig rig;
     std::unique_ptr<HikCamera> camera = rig.camera("HIKSERIAL000001");
     QVERIFY(camera->open());
-    const auto lose = [&rig] {
-        rig.library->devices[1].present = false;
+    HikCamera *device = camera.get();
+    const auto present = [&rig, device](bool on) {
+        AdapterChecks::onCameraThread(device, [&rig, on] { rig.library->devices[1].present = on; });
+    };
+    const auto lose = [&rig, present] {
+        present(false);
         QTest::ignoreMessage(QtWarningMsg, "camera HIKSERIAL000001 disconnect");
         rig.library->disconnect();
     };
     AdapterChecks::checkLossAndReconnection(
-            std::move(camera), lose, [&rig] { rig.library->devices[1].present = true; },
-            kTimeoutMs);
+            std::move(camera), lose, [present] { present(true); }, kTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestHikCamera)

@@ -214,13 +214,16 @@ void TestMindCamera::reconnectsAfterTheConnectionIsLost()
     Rig rig;
     std::unique_ptr<MindCamera> camera = rig.camera();
     QVERIFY(camera->open());
-    const auto lose = [&rig] {
-        rig.library->devices[1].present = false;
+    MindCamera *device = camera.get();
+    const auto present = [&rig, device](bool on) {
+        AdapterChecks::onCameraThread(device, [&rig, on] { rig.library->devices[1].present = on; });
+    };
+    const auto lose = [&rig, present] {
+        present(false);
         rig.library->sendStatus(0);
     };
     AdapterChecks::checkLossAndReconnection(
-            std::move(camera), lose, [&rig] { rig.library->devices[1].present = true; },
-            kTimeoutMs);
+            std::move(camera), lose, [present] { present(true); }, kTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestMindCamera)

@@ -68,7 +68,7 @@ private slots:
     void exposureAndGainChangeBrightness_data();
     void exposureAndGainChangeBrightness();
     void colourFramesAreBgrZero();
-    void disconnectIsRecordedAndReconnectedWithinTwoTicks();
+    void disconnectIsRecordedAndReconnected();
     void framesCrossThreadsWhole();
 
 private:
@@ -259,7 +259,7 @@ void TestReplayCamera::colourFramesAreBgrZero()
     QCOMPARE(frame.at<cv::Vec4b>(47, 63), cv::Vec4b(value, value, value, 0));
 }
 
-void TestReplayCamera::disconnectIsRecordedAndReconnectedWithinTwoTicks()
+void TestReplayCamera::disconnectIsRecordedAndReconnected()
 {
     QVERIFY(writeFrame("replay/CAM-LOSS-01/a.png", noiseImage(64, 48, 7)));
     SystemParameters parameters;
@@ -279,11 +279,10 @@ void TestReplayCamera::disconnectIsRecordedAndReconnectedWithinTwoTicks()
     QTRY_VERIFY(!camera->isConnected());
     QVERIFY(QFile::remove(marker));
 
+    // The supervision finds it lost at its first look without frames and back at once.
     QSignalSpy records(&channel, &CameraChannel::sigRecord);
-    channel.superviseCamera();
-    if (records.size() < 2)
-        channel.superviseCamera();
-    QCOMPARE(records.size(), 2);
+    channel.startSupervision();
+    QTRY_COMPARE(records.size(), 2);
     QCOMPARE(records[0].at(0).toString(), QStringLiteral("1号相机第1次掉线, CAM-LOSS-01"));
     QCOMPARE(records[1].at(0).toString(), QStringLiteral("1号相机CAM-LOSS-01，重连成功"));
     QVERIFY(channel.isConnected());

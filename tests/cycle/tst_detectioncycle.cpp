@@ -436,12 +436,8 @@ bool TestDetectionCycle::waitSteps(int steps)
 
 bool TestDetectionCycle::supervise(bool connected)
 {
-    return QTest::qWaitFor(
-            [&] {
-                m_channel->superviseCamera();
-                return m_channel->isConnected() == connected;
-            },
-            kTimeoutMs);
+    m_channel->startSupervision();
+    return QTest::qWaitFor([&] { return m_channel->isConnected() == connected; }, kTimeoutMs);
 }
 
 // One action of a scenario; false (with a warning) when it does not hold.

@@ -33,7 +33,7 @@ namespace {
 constexpr int kTimeoutMs = 30000;
 constexpr int kAllSettings = CameraSetting::Exposure | CameraSetting::Gain
         | CameraSetting::Sharpness | CameraSetting::Contrast | CameraSetting::Gamma
-        | CameraSetting::Mirror | CameraSetting::WideDynamicRange;
+        | CameraSetting::Mirror | CameraSetting::WideDynamicRange | CameraSetting::FrameRate;
 
 // What a number box of the page sets on the camera, and where the record keeps it.
 enum Setting { Exposure, Gain, Sharpness, Contrast, Gamma };
@@ -176,7 +176,7 @@ void TestCameraParamWidget::cleanup()
 ReplayCamera *TestCameraParamWidget::camera(int position) const
 {
     return qobject_cast<ReplayCamera *>(
-            m_fixture.monitor->cores().at(position)->channel()->camera());
+            m_fixture.monitor->cores().at(position)->channel()->device());
 }
 
 void TestCameraParamWidget::openSettings()
@@ -242,8 +242,8 @@ void TestCameraParamWidget::numberBoxesPreviewOnTheirCamera()
     Finger::tap(Finger::key(box, up ? QStringLiteral("+ 5") : QStringLiteral("- 5")));
     const int changed = up ? old + 5 : old - 5;
 
-    // At once, on camera 2 only; the live record waits for the confirm step.
-    QCOMPARE(cameraValue(camera(1)->settings(), setting), changed);
+    // On camera 2 only; the live record waits for the confirm step.
+    QTRY_COMPARE_WITH_TIMEOUT(cameraValue(camera(1)->settings(), setting), changed, kTimeoutMs);
     QCOMPARE(cameraValue(camera(0)->settings(), setting), cameraValue(first, setting));
     QCOMPARE(recordValue(m_fixture.monitor->parameterManager().editCopy(), setting, 1), changed);
     QCOMPARE(recordValue(m_fixture.monitor->parameters(), setting, 1), old);
@@ -255,14 +255,14 @@ void TestCameraParamWidget::decliningPutsTheOldExposureBack()
     openSettings();
     showCamera(1);
     numberBox(::text(Msg::Exposure))->setValue(old + 5);
-    QCOMPARE(camera(1)->settings().exposure, old + 5);
+    QTRY_COMPARE_WITH_TIMEOUT(camera(1)->settings().exposure, old + 5, kTimeoutMs);
 
     m_operator.willAnswer({Operator::confirm(false)});
     Finger::tap(dialog()->confirmButton());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog(), kTimeoutMs);
     QVERIFY(m_operator.allAnswered());
     QCOMPARE(m_operator.questions, QStringList {::text(Msg::SaveSystemParametersQuestion)});
-    QCOMPARE(camera(1)->settings().exposure, old);
+    QTRY_COMPARE_WITH_TIMEOUT(camera(1)->settings().exposure, old, kTimeoutMs);
     QCOMPARE(m_fixture.monitor->parameters().exposeTime[1], old);
 
     openSettings();
@@ -289,6 +289,15 @@ void TestCameraParamWidget::openingSendsNothingToTheCameras()
     openSettings();
     showCamera(1);
     showCamera(0);
+    // The cameras take their requests in order: once a frame rate sent now has arrived, so
+    // has anything the page sent while it opened.
+    SystemParameters marker = live;
+    marker.grabSpeed = live.grabSpeed == 0 ? 1 : 0;
+    for (int position = 0; position < 2; ++position) {
+        m_fixture.monitor->applyCameraSettings(position, CameraSetting::FrameRate, marker);
+        QTRY_COMPARE_WITH_TIMEOUT(camera(position)->settings().frameRate, marker.grabSpeed,
+                                  kTimeoutMs);
+    }
 
     for (int position = 0; position < 2; ++position) {
         const ReplayCamera::Settings s = camera(position)->settings();

@@ -53,11 +53,12 @@ QWidget *mainWindowOf(QWidget *page)
     return dialog->parentWidget() ? dialog->parentWidget()->window() : dialog;
 }
 
-// Stops every camera before the program ends, so the devices are free for the next start.
+// Stops every camera before the program ends, so the devices are free for the next start: each
+// on its own thread, all at once; the channels wait for them as the program ends.
 void closeCameras(MouldMonitor &monitor)
 {
     for (CameraChannel *channel : monitor.cameras().cameras())
-        channel->camera()->shutdown();
+        channel->shutdown();
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "base/messagecatalogue.h"
 #include "base/operatorquestion.h"
 #include "camera/camerachannel.h"
-#include "camera/camerainterface.h"
 #include "cycle/cameracore.h"
 #include "monitor/mouldmonitor.h"
 #include "params/parameterchanges.h"
@@ -68,6 +67,10 @@ CameraParamWidget::CameraParamWidget(MouldMonitor &monitor, SystemParameters &ed
     layout->setSpacing(20);
     layout->addWidget(createHeader());
     layout->addLayout(body, 1);
+
+    for (int camera = 0; camera < cameraPositions(); ++camera)
+        connect(cameraChannel(camera), &CameraChannel::sigDefaultsLoaded, this,
+                [this, camera](const CameraSettings &loaded) { takeDefaults(camera, loaded); });
 }
 
 QWidget *CameraParamWidget::createHeader()
@@ -284,14 +287,14 @@ void CameraParamWidget::loadCamera()
 
 int CameraParamWidget::cameraType(int camera) const
 {
-    const CameraInterface *device = cameraDevice(camera);
-    return device ? device->cameraType() : 0;
+    const CameraChannel *channel = cameraChannel(camera);
+    return channel ? channel->cameraType() : 0;
 }
 
-CameraInterface *CameraParamWidget::cameraDevice(int camera) const
+CameraChannel *CameraParamWidget::cameraChannel(int camera) const
 {
     const QList<CameraCore *> &cores = monitor().cores();
-    return camera >= 0 && camera < cores.size() ? cores.at(camera)->channel()->camera() : nullptr;
+    return camera >= 0 && camera < cores.size() ? cores.at(camera)->channel() : nullptr;
 }
 
 int CameraParamWidget::cameraPositions() const
@@ -314,19 +317,28 @@ void CameraParamWidget::restoreDefaults()
 {
     const int camera = m_camera;
     ask(::text(Msg::ConfirmRestoreDefaults), [this, camera] {
-        CameraInterface *device = cameraDevice(camera);
-        if (!device)
-            return;
-        device->loadDefaults(edit(), camera);
-        if (camera == m_camera)
-            loadCamera();
+        // The camera reloads them on its own thread and answers with sigDefaultsLoaded.
+        if (CameraChannel *channel = cameraChannel(camera))
+            channel->loadDefaults(edit());
     });
+}
+
+void CameraParamWidget::takeDefaults(int camera, const CameraSettings &loaded)
+{
+    const size_t n = size_t(camera);
+    edit().exposeTime[n] = loaded.exposure;
+    edit().adjustPlus[n] = loaded.gain;
+    edit().sharp[n] = loaded.sharpness;
+    edit().contrast[n] = loaded.contrast;
+    edit().gamma[n] = loaded.gamma;
+    if (camera == m_camera)
+        loadCamera();
 }
 
 void CameraParamWidget::autoExpose()
 {
-    if (CameraInterface *device = cameraDevice(m_camera))
-        device->autoAdjust(true);
+    if (CameraChannel *channel = cameraChannel(m_camera))
+        channel->autoAdjust(true);
 }
 
 void CameraParamWidget::SlotChangeShowMode()

@@ -6,7 +6,8 @@
 
 #include <QList>
 
-class CameraInterface;
+class CameraChannel;
+struct CameraSettings;
 class CheckBox;
 class ColorButton;
 class EditBox;
@@ -76,11 +77,13 @@ private:
     void showCameraKind();
     // The camera's own controls from the edit copy, without previews.
     void loadCamera();
-    CameraInterface *cameraDevice(int camera) const;
+    CameraChannel *cameraChannel(int camera) const;
     int cameraPositions() const;
 
     void switchCamera();
     void restoreDefaults();
+    // The device's stored settings as it gave them back: into the edit copy.
+    void takeDefaults(int camera, const CameraSettings &loaded);
     void autoExpose();
     void openCameraOrder();
     void offerPowerOff();
