@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/stallinjector.h"
 #include "app/stopsignals.h"
 #include "base/globals.h"
 #include "base/gpiolibrary.h"
@@ -86,6 +87,7 @@ void Startup::createLogging()
     // After the log manager, whose crash handler would otherwise take SIGTERM for a failure:
     // a stop request ends the event loop as soon as it runs, even during start-up.
     m_stopSignals = std::make_unique<StopSignals>();
+    m_stallInjector = std::make_unique<StallInjector>();
     TaskManager::instance();
 }
 

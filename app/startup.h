@@ -7,6 +7,7 @@ class DiVeDuradi;
 class MouldMonitor;
 class OperatorQuestion;
 class QLabel;
+class StallInjector;
 class StopSignals;
 
 // Brings the monitor up in its fixed order: later steps read what earlier steps set.
@@ -48,6 +49,7 @@ private:
 
     OperatorQuestion &m_questions;
     std::unique_ptr<StopSignals> m_stopSignals;
+    std::unique_ptr<StallInjector> m_stallInjector;
     QTranslator m_translator;
     std::unique_ptr<QLabel> m_notice;
     std::unique_ptr<MouldMonitor> m_monitor;

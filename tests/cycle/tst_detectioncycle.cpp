@@ -211,6 +211,8 @@ private:
     int m_cyclesStarted = 0;
     QStringList m_records;
     QStringList m_notices;
+    // The cycle says that "alarm.txt" could not be written.
+    bool m_alarmNotStored = false;
     // Every value of sigAlarmStopChanged.
     QList<int> m_alarmStops;
     double m_clampCutRemaining = -1;
@@ -255,6 +257,7 @@ void TestDetectionCycle::init()
     QFile::remove(ReplayFolder::deviceFolder(kSerial) + "/unplugged");
     QFile::remove(CycleCounters::fileName());
     QFile::remove(StoredAlarm::fileName());
+    QDir().rmdir(StoredAlarm::fileName());
     for (const QString &folder : kTemplateFolders) {
         for (const QString &name : QDir(folder).entryList({"template*.bmp"}))
             QVERIFY(QFile::remove(folder + "/" + name));
@@ -401,6 +404,8 @@ bool TestDetectionCycle::build(QString options)
             [this](int input) { m_cyclesStarted += input >= 0 ? 1 : 0; });
     connect(m_cycle.get(), &DetectionCycle::sigNotice, this,
             [this](const QString &text, bool shown) { m_notices << (shown ? "+" : "-") + text; });
+    connect(m_cycle.get(), &DetectionCycle::sigAlarmNotStored, this,
+            [this](const QString &reason) { m_alarmNotStored = !reason.isEmpty(); });
     m_cycle->start();
     if (!held) {
         m_cycle->StopDetect();
@@ -510,6 +515,14 @@ bool TestDetectionCycle::runAction(const QString &action)
     }
     if (verb == "alarmfile")
         return QFile::exists(StoredAlarm::fileName()) == (arg == 1);
+    if (verb == "alarmfileblocked") {
+        // A folder in the stored alarm's place: writing it fails as on a full disk.
+        if (arg == 1)
+            return QDir().mkdir(StoredAlarm::fileName());
+        return QDir().rmdir(StoredAlarm::fileName());
+    }
+    if (verb == "notstored")
+        return m_alarmNotStored == (arg == 1);
     if (verb == "countfile")
         return QFile::exists(CycleCounters::fileName()) == (arg == 1);
     if (verb == "alarm")
@@ -764,10 +777,20 @@ void TestDetectionCycle::drivesTheMachine_data()
             << "scene good; on 0; expect E+ E-; scene stuck-part; on 2; expectset A+ S+; "
                "alarm 1; scene good; on 1; expectset C+ A- S-; alarm 0; off 1; on 4; expect C-; "
                "runs 2 1; counted 1 1";
+    // The first step's release and the second's start are one step apart, in one word to the
+    // board or in two.
     QTest::newRow("custom process: steps armed together run at consecutive steps")
             << "detectionMode=3 process=pair productDetectionEnabled=1 secondDetectionEnabled=1 "
                "delay0=1 delay1=1"
-            << "scene good; on 0; expect S+ S-; expect C+ C-; runs 0 1; runs 1 1; counted 1 0";
+            << "scene good; on 0; expect S+; expectset S- C+; expect C-; runs 0 1; runs 1 1; "
+               "counted 1 0";
+    // Killed during a step's alarm: the start withholds every step's output, and the re-check
+    // of the step in alarm carries the sequence on to the clamp.
+    QTest::newRow("custom process: an alarm the last run left resumes at its step")
+            << "held alarm=1 detectionMode=3 process=three productDetectionEnabled=1 "
+               "secondDetectionEnabled=1 delay0=1 delay1=1 delay2=1"
+            << "expectset S+ A+; alarm 1; quiet 3; runs 1 0; scene good; on 1; expectset S- A-; "
+               "runs 1 1; alarm 0; on 4; expect C-; runs 2 1";
     QTest::newRow("custom process: a refused process starts nothing and never gives the clamp")
             << "held detectionMode=3 process=noclamp productDetectionEnabled=1 "
                "secondDetectionEnabled=1 delay0=1 delay1=1"
@@ -802,6 +825,10 @@ void TestDetectionCycle::drivesTheMachine_data()
             << "held alarm=1 delay1=1"
             << "expect A+; alarm 1; quiet 3; runs 1 0; scene good; on 1; expectset E- A-; "
                "runs 1 1; alarm 0; alarmfile 0; expect C-; runs 1 2; counted 0 0";
+    QTest::newRow("an alarm that cannot be stored holds the machine and says so")
+            << "delay1=1"
+            << "alarmfileblocked 1; scene stuck-part; on 0; expect C+ A+; alarm 1; notstored 1; "
+               "scene good; on 1; expectset C- A-; alarm 0; notstored 0; alarmfileblocked 0";
     QTest::newRow("a frame of the wrong size withholds both permits until a good one passes")
             << "productDetectionEnabled=1 delay0=1 delay1=2"
             << "scene good; on 0; expect C+ E+ E- C-; off 0; steps 2; frames half; on 0; "
