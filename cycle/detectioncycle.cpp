@@ -355,7 +355,9 @@ PermitGuard::Rules DetectionCycle::guardRules() const
         return rules;
     for (int n = 0; n < PermitGuard::kEdgeInputs; ++n) {
         if (cycleStartWithholdsClamp(n))
-            rules.edgeHolds[size_t(n)] = 1u << Clamp;
+            rules.edgeHolds[size_t(n)] |= 1u << Clamp;
+        if (cycleStartWithholdsEjector(n))
+            rules.edgeHolds[size_t(n)] |= 1u << Ejector;
     }
     rules.stallHolds = guardedPermits();
     return rules;
@@ -393,6 +395,23 @@ bool DetectionCycle::cycleStartWithholdsClamp(int input) const
     const bool cutClamp =
             !(p.detectionMode == Standard && p.separateDetectionSignals) || input == EjectorBack;
     return p.preCutClamp == 0 && !p.cutClampOnMouldAlarm && cutClamp;
+}
+
+bool DetectionCycle::cycleStartWithholdsEjector(int input) const
+{
+    const SystemParameters &p = m_p;
+    if (p.okNgOutputPulses || isCustomProcess() || !startsCycle(input)
+        || p.noEjectorControlInProduct || p.ejectorPulseOnProductNg || p.cutEjectorOnProductAlarm)
+        return false;
+    if (p.detectionMode == Standard && p.separateDetectionSignals && input != MouldOpen)
+        return false;
+    // The product is judged before it is ejected: a start that comes late (a lost camera, a
+    // thread that stood still) must not find it gone.
+    for (int k = 0; k < detectionCount && k < kDetections; k += 2) {
+        if (p.detectionEnabled[size_t(k)])
+            return true;
+    }
+    return false;
 }
 
 void DetectionCycle::handleStall()

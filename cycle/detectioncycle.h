@@ -203,6 +203,7 @@ private:
     quint16 guardedPermits() const;
     void withholdPermits(quint16 outputs);
     bool cycleStartWithholdsClamp(int input) const;
+    bool cycleStartWithholdsEjector(int input) const;
     // StartDetect, the permits asked for withheld in the same commit.
     void startDetect(bool clampWithheld, bool ejectorWithheld = false);
     // The steps between start() and the first verdict: the board's first report, a frame from

@@ -11,8 +11,9 @@ fault, drawn at random:
 - stop: it is stopped (SIGTERM) and started again;
 - stall: its GUI thread stands still for 3 s (MM_STALL_PIPE), the IO thread goes on;
 - camera: a replay camera is unplugged for 1 to 4 s;
-- group: a Modbus host asks for the group "default", which has no regions (must be refused
-  with exception 04), or for the other group of the plant's two (the monitor restarts in it);
+- group: a Modbus host asks for the group "default", which has no regions (must be refused:
+  exception 04, or 06 during an alarm), or for the other group of the plant's two (the monitor
+  restarts in it);
 - silent: the IO board stops answering for 0.5 to 3 s.
 
 At the end the machine's summary says how often the mould closed on a part left in it (must be
@@ -78,7 +79,8 @@ def modbus_port(folder):
 
 
 def replay_cameras(folder):
-    return sorted(os.listdir(os.path.join(folder, "replay")))
+    replay = os.path.join(folder, "replay")
+    return sorted(name for name in os.listdir(replay) if os.path.isdir(os.path.join(replay, name)))
 
 
 def stood_after(lines, since):
@@ -148,8 +150,9 @@ def main():
         elif fault == "group":
             try:
                 if chance.random() < 0.5:
+                    # 04: it would check nothing; 06: an alarm holds the machine.
                     refusals["asked"] += 1
-                    refusals["refused"] += modbus_write(port, 1, 0) == 4
+                    refusals["refused"] += modbus_write(port, 1, 0) in (4, 6)
                 else:
                     # The other group with regions: answered, then the monitor restarts in it.
                     group = 1 - group
@@ -183,7 +186,7 @@ def main():
     if stood:
         print(f"all: median {statistics.median(stood)} ms, maximum {max(stood)} ms")
     print(f"group switches into the empty group: {refusals['asked']} asked, "
-          f"{refusals['refused']} refused with exception 04")
+          f"{refusals['refused']} refused")
     if not args.folder:
         shutil.rmtree(folder, ignore_errors=True)
     closed_on_part = re.search(r"closed on a part left in the mould (\d+)", summary)
