@@ -4,8 +4,10 @@
     scripts/fault-soak.py [--faults N] [--stuck-parts P] [--seed S] [--build DIR] [--folder DIR]
 
 The machine leaves a part in the mould in a share of its cycles; the operator of
-restart-soak.py comes when the machine has stood still for a few seconds. Every few seconds one
-fault, drawn at random:
+restart-soak.py comes when the machine has stood still for a few seconds in an alarm (a machine
+that waits for a camera or for the monitor to come back is left alone: taking the product out
+before its check would leave a product alarm only the area editor can clear). Every few seconds
+one fault, drawn at random:
 
 - kill: the monitor is killed (SIGKILL) and started again;
 - stop: it is stopped (SIGTERM) and started again;
@@ -119,7 +121,7 @@ def main():
         deadline = time.monotonic() + seconds
         takes = 0
         while time.monotonic() < deadline:
-            takes += machine.operator_comes()
+            takes += machine.operator_comes(alarm_only=True)
             time.sleep(0.1)
         return takes
 
@@ -176,15 +178,17 @@ def main():
     print(summary)
     print(f"faults {len(faults)}, operator took parts out or opened the door {takes} times, "
           f"parts left {sum('a part is left in the mould' in l for _, l in lines)}")
-    for kind in FAULTS:
-        stood = [s for s in (stood_after(lines, t) for f, t in faults if f == kind)
-                 if s is not None]
+    # A cycle of the simulated machine closes the mould every 4 s or so: the time to the next
+    # closing is that much without any fault; the clamp wait is what the fault added there.
+    for kind in FAULTS + ["all"]:
+        chosen = [t for f, t in faults if kind in (f, "all")]
+        stood = [s for s in (stood_after(lines, t) for t in chosen) if s is not None]
+        waits = [w for w in (restart_soak.wait_after_restart(lines, t) for t in chosen)
+                 if w is not None]
         if stood:
-            print(f"{kind}: {len(stood)} faults, the press stood until its next closing: median "
-                  f"{statistics.median(stood)} ms, maximum {max(stood)} ms")
-    stood = [s for s in (stood_after(lines, t) for _, t in faults) if s is not None]
-    if stood:
-        print(f"all: median {statistics.median(stood)} ms, maximum {max(stood)} ms")
+            print(f"{kind}: {len(chosen)} faults; to the next closing median "
+                  f"{statistics.median(stood)} ms, maximum {max(stood)} ms; the press waited for "
+                  f"the clamp there median {statistics.median(waits)} ms, maximum {max(waits)} ms")
     print(f"group switches into the empty group: {refusals['asked']} asked, "
           f"{refusals['refused']} refused")
     if not args.folder:

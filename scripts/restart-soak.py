@@ -77,9 +77,10 @@ class Machine:
         self.process.stdin.write(command + "\n")
         self.process.stdin.flush()
 
-    def operator_comes(self):
+    def operator_comes(self, alarm_only=False):
         """The operator comes once the machine has stood still for a while, waiting for a permit
-        the monitor withholds; True when he came."""
+        the monitor withholds (with alarm_only, only when the monitor is in an alarm); True when
+        he came."""
         # The link, the outputs and the door change with every restart and every visit; the
         # machine's own moves are what tells that it stands still.
         moves = [(stamp, line) for stamp, line in self.snapshot()
@@ -93,6 +94,8 @@ class Machine:
             with open(os.path.join(self.folder, "alarm.txt")) as alarm:
                 product_alarm = alarm.read().split()[:1] == ["0"]
         except OSError:
+            if alarm_only:
+                return False
             product_alarm = False
         self.send("door" if product_alarm else "take")
         time.sleep(3.0)
