@@ -39,7 +39,10 @@ bool CameraCore::isConnected() const
 
 bool CameraCore::grabFrame()
 {
-    return m_channel->grabFrame();
+    if (!m_channel->grabFrame())
+        return false;
+    m_sinceNewFrame.start();
+    return true;
 }
 
 const cv::Mat &CameraCore::frame() const
@@ -128,6 +131,12 @@ bool CameraCore::judge(int detection)
     m_detector->setFrame(detection, cv::Mat());
     if (!m_channel->isConnected()) {
         qWarning("Camera %d is lost: detection %d judged NG", m_camera, detection);
+        return false;
+    }
+    if (m_frameMaxAgeMs > 0 && !m_parameters.externalTrigger && m_sinceNewFrame.isValid()
+        && m_sinceNewFrame.hasExpired(m_frameMaxAgeMs)) {
+        qWarning("Camera %d has delivered no frame for %lld ms: detection %d judged NG", m_camera,
+                 m_sinceNewFrame.elapsed(), detection);
         return false;
     }
     const cv::Mat &newest = m_channel->frame();

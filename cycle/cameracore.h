@@ -4,6 +4,7 @@
 #include "detect/cameraregionset.h"
 #include "params/systemparameters.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -40,6 +41,10 @@ public:
     // Takes the camera's newest frame; true when it is new.
     bool grabFrame();
     const cv::Mat &frame() const;
+    // A camera that runs free but has delivered nothing for longer than this is judged NG:
+    // it may have died before its loss is known, and its last frame shows the mould as it was
+    // then. 0 judges every frame (cameras triggered by the cycle deliver only when asked).
+    void setFrameMaxAge(int milliseconds) { m_frameMaxAgeMs = milliseconds; }
 
     // Reads the regions of the camera's table in the parameter database and the templates of
     // every detection, and prepares the models of the enabled ones. The regions read become
@@ -140,6 +145,9 @@ private:
     std::unique_ptr<CameraDetector> m_detector;
     std::unique_ptr<FrameAligner> m_ownAligner;
     FrameAligner *m_aligner = nullptr;
+    int m_frameMaxAgeMs = 0;
+    // Since the last new frame; invalid before the first.
+    QElapsedTimer m_sinceNewFrame;
     bool m_resultOk = true;
     bool m_imageOk = true;
     bool m_temperatureOk = true;

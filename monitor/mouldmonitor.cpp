@@ -146,6 +146,7 @@ bool MouldMonitor::createCameras()
         channel->applyCameraParameters();
         channel->startSupervision();
         auto *core = new CameraCore(camera, channel, parameters(), this);
+        core->setFrameMaxAge(PanelSettings::positiveNumber(QStringLiteral("frameMaxAgeMs"), 1500));
         connect(core, &CameraCore::sigRecordLine, &record(), &OperationRecord::InsertRecord);
         core->loadDetections(m_manager.parameterDatabase());
         m_cores << core;

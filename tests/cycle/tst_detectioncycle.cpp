@@ -308,6 +308,8 @@ bool TestDetectionCycle::build(QString options)
     const bool starting = words.removeAll("starting") > 0;
     // "undecided": the second camera has no regions and nobody decided to run it unchecked.
     const bool undecided = words.removeAll("undecided") > 0;
+    // "frameage=MS": a camera that has delivered nothing for that long is judged NG.
+    const int frameAge = take("frameage").toInt();
     const QString open = take("open");
     const QString alarm = take("alarm");
     const bool twoCameras = take("cameras") == "2";
@@ -379,6 +381,7 @@ bool TestDetectionCycle::build(QString options)
     m_channel->applyCameraParameters();
     m_core = std::make_unique<CameraCore>(0, m_channel.get(), m_parameters);
     m_core->loadDetections(Database::open(QStringLiteral("PARAM.db")));
+    m_core->setFrameMaxAge(frameAge);
     QList<CameraCore *> cores {m_core.get()};
     if (twoCameras) {
         auto other = std::make_unique<ReplayCamera>(found.first());
@@ -461,6 +464,12 @@ bool TestDetectionCycle::runAction(const QString &action)
         return waitSteps(arg);
     if (verb == "frames") {
         // The camera's frames change size; the cycle grabs one at its next step.
+        if (words.value(1) == "stop") {
+            // The camera stays connected but sends nothing more, as one that died does until
+            // its loss is found.
+            m_camera->starting = true;
+            return true;
+        }
         if (words.value(1) == "deliver") {
             m_camera->starting = false;
             return QTest::qWaitFor([&] { return !m_channel->frame().empty(); }, kTimeoutMs);
@@ -745,6 +754,10 @@ void TestDetectionCycle::drivesTheMachine_data()
             << "delay1=1"
             << "scene good; on 0; expect C+ C-; unplug; expect C+ A+; alarm 1; plug; "
                "notice camera 0; on 1; expectset C- A-; alarm 0";
+    QTest::newRow("a camera that stopped delivering is NG before its loss is known")
+            << "frameage=500 delay1=1"
+            << "scene good; on 0; expect C+ C-; off 0; steps 2; frames stop; steps 8; on 0; "
+               "expect C+ A+; alarm 1; notice judged 1";
     QTest::newRow("a camera without regions holds the clamp until the operator decides")
             << "cameras=2 undecided delay1=1"
             << "scene good; on 0; runs 1 2; quiet 3; decide 1; expect C-; off 0; steps 2; "
