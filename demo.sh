@@ -16,6 +16,11 @@
 #                             the custom IO process of scripts/demo-custom-process/process.json
 #                             with a simulated robot (robot.txt there) between the second and
 #                             third check; the screenshots then go to demo-custom/
+#   --build DIR               run the programs of the build folder DIR, built beforehand (e.g. a
+#                             sanitizer build of scripts/sanitize.sh); without it scripts/setup.sh
+#                             builds build/ first
+#   --run-for SECONDS         stop the monitor after SECONDS with SIGTERM and exit with its exit
+#                             status: non-zero when it ended early or not in order
 # With a screenshot option the demo stops once its screenshots are taken.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -26,6 +31,8 @@ editor_copy=""
 settings_folder=""
 language=""
 custom=""
+build=""
+run_for=""
 monitor_options=()
 while (($#)); do
   case "$1" in
@@ -42,9 +49,13 @@ while (($#)); do
       esac
       shift 2 ;;
     --custom-process) custom=1; shift ;;
+    --build) build=$(realpath -m "$2"); shift 2 ;;
+    --run-for)
+      [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || { echo "--run-for takes a number of seconds" >&2; exit 2; }
+      run_for=$2; shift 2 ;;
     *)
-      echo "usage: ./demo.sh [--custom-process] [--lang zh|en|tw|ja] [--screenshot FILE]" \
-        "[--alarm-screenshot FILE]" \
+      echo "usage: ./demo.sh [--build DIR] [--run-for SECONDS] [--custom-process]" \
+        "[--lang zh|en|tw|ja] [--screenshot FILE] [--alarm-screenshot FILE]" \
         "[--area-editor | --editor-screenshot FILE | --settings-screenshots DIR]" >&2
       exit 2 ;;
   esac
@@ -66,10 +77,16 @@ if [ -n "$custom" ]; then
   machine_options+=(--script "$process_folder/robot.txt")
 fi
 
-scripts/setup.sh
-scripts/prepare-demo.sh "$data" "${mouldgen_options[@]}"
+if [ -z "$build" ]; then
+  scripts/setup.sh
+  build=$root/build
+elif [ ! -x "$build/app/mouldmonitor" ]; then
+  echo "$build holds no built monitor" >&2
+  exit 2
+fi
+MM_BUILD=$build scripts/prepare-demo.sh "$data" "${mouldgen_options[@]}"
 if ((${#makedata_options[@]})); then
-  "$root/build/tools/makedata/mm-makedata" "${makedata_options[@]}" "$data"
+  "$build/tools/makedata/mm-makedata" "${makedata_options[@]}" "$data"
 fi
 
 cd "$data"
@@ -96,7 +113,7 @@ trap stop EXIT
 # The simulated machine with its IO board; its log goes to mouldsim.log in the data folder. The
 # part left in the third cycle keeps the clamp permit withheld until the simulated operator opens
 # the safety door 8 s later and takes it out. The machine starts once the monitor polls its board.
-"$root/build/tools/mouldsim/mouldsim" --link ./ttyIO --idle-levels 0010000000 \
+"$build/tools/mouldsim/mouldsim" --link ./ttyIO --idle-levels 0010000000 \
   --scene-file ./replay/scene.txt --stuck-part-cycle 3 --operator-ms 8000 --wait-for-host \
   "${machine_options[@]}" > mouldsim.log 2>&1 &
 machine_pid=$!
@@ -115,8 +132,9 @@ if [ -z "${DISPLAY:-}" ]; then
   compositor_pid=$!
 fi
 
-"$root/build/app/mouldmonitor" "${monitor_options[@]}" &
+"$build/app/mouldmonitor" "${monitor_options[@]}" &
 monitor_pid=$!
+started=$SECONDS
 
 # Waits up to a minute until the machine's log has logged a line with text count times.
 wait_for_machine() {
@@ -186,6 +204,18 @@ elif [ -n "$headless$running_copy$alarm_copy" ]; then
   [ -n "$running_copy" ] && cp "$data/screenshot.png" "$running_copy"
   [ -n "$alarm_copy" ] && cp "$data/alarm.png" "$alarm_copy"
   [ -n "$running_copy$alarm_copy" ] && exit 0
+fi
+if [ -n "$run_for" ]; then
+  while ((SECONDS - started < run_for)); do
+    kill -0 "$monitor_pid" 2>/dev/null || { echo "mouldmonitor ended early" >&2; exit 1; }
+    sleep 1
+  done
+  kill "$monitor_pid"
+  status=0
+  wait "$monitor_pid" || status=$?
+  monitor_pid=""
+  echo "mouldmonitor ran $((SECONDS - started)) s and stopped with status $status"
+  exit "$status"
 fi
 [ -n "$headless" ] && echo "The monitor runs on display $DISPLAY; press Ctrl+C to stop it."
 wait "$monitor_pid"

@@ -1,5 +1,7 @@
 #include "base/globals.h"
 #include "base/messagecatalogue.h"
+#include "camera/camerakinds.h"
+#include "camera/replay/replaycamera.h"
 #include "finger.h"
 #include "records/cyclecounters.h"
 #include "ui/camerareportform.h"
@@ -7,12 +9,15 @@
 #include "ui/camerawgt_datawidget.h"
 #include "ui/camerawgt_datawidget_title.h"
 #include "ui/camerawgtbox.h"
+#include "ui/frameimage.h"
 #include "ui/toolkit/warnbox.h"
 #include "viewfixture.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <opencv2/imgcodecs.hpp>
 
 namespace {
 
@@ -62,6 +67,7 @@ private slots:
     void gridLayout_data();
     void gridLayout();
     void disabledCameraIsRefused();
+    void paintsWholeFramesWhileTheCameraDelivers();
 
 private:
     QTemporaryDir m_folder;
@@ -309,6 +315,56 @@ void TestCameraViews::disabledCameraIsRefused()
     QTest::mouseClick(box.panel(2)->view(), Qt::LeftButton);
     QCOMPARE(box.rows(), QVector<QVector<int>>({{0, 2}}));
     QCOMPARE(selected.count(), 2);
+}
+
+// The camera's own thread delivers the next frame while the view paints the last one, zoomed:
+// every picture the view paints is one whole delivered frame.
+void TestCameraViews::paintsWholeFramesWhileTheCameraDelivers()
+{
+    QList<QImage> delivered;
+    for (int index = 0; index < 4; ++index) {
+        cv::Mat frame(240, 320, CV_8UC1);
+        cv::RNG(index + 1).fill(frame, cv::RNG::UNIFORM, 0, 256);
+        const QString path = QStringLiteral("replay/CAM-PAINT/frame%1.png").arg(index);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(cv::imwrite(path.toStdString(), frame));
+        delivered << frameImage(frame);
+    }
+    SystemParameters p;
+    p.exposeTime.fill(ReplayCamera::kReferenceExposure);
+    p.adjustPlus.fill(ReplayCamera::kReferenceGain);
+    auto device = std::make_unique<ReplayCamera>(
+            CameraDescriptor::local(CameraKindId::replay, 0, QStringLiteral("CAM-PAINT")));
+    ReplayCamera *camera = device.get();
+    QVERIFY(camera->open());
+    CameraChannel channel(0, std::move(device), p);
+    channel.applyCameraParameters();
+    // Each soft trigger has the camera's thread deliver the next frame.
+    camera->setTriggerMode(true);
+
+    CammerWidget view(0);
+    view.setSource({&channel, nullptr, nullptr, {}});
+    view.resize(480, 360);
+    view.MScale(2.0);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    constexpr int wanted = 200;
+    int painted = 0;
+    QSet<int> shown;
+    const QDeadlineTimer limit(120000);
+    while (painted < wanted && !limit.hasExpired()) {
+        camera->softTrigger();
+        if (!channel.grabFrame())
+            continue;
+        view.repaint();
+        const int index = delivered.indexOf(view.displayImage());
+        QVERIFY2(index >= 0, "the view painted a picture that is not one whole frame");
+        shown.insert(index);
+        ++painted;
+    }
+    QCOMPARE(painted, wanted);
+    QCOMPARE(shown.size(), delivered.size());
 }
 
 QTEST_MAIN(TestCameraViews)
