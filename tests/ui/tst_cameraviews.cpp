@@ -3,6 +3,7 @@
 #include "camera/camerakinds.h"
 #include "camera/replay/replaycamera.h"
 #include "finger.h"
+#include "params/parameterchanges.h"
 #include "records/cyclecounters.h"
 #include "ui/camerareportform.h"
 #include "ui/camerareportform_model.h"
@@ -339,8 +340,10 @@ void TestCameraViews::paintsWholeFramesWhileTheCameraDelivers()
     QVERIFY(camera->open());
     CameraChannel channel(0, std::move(device), p);
     channel.applyCameraParameters();
-    // Each soft trigger has the camera's thread deliver the next frame.
-    camera->setTriggerMode(true);
+    // Each soft trigger has the camera's thread deliver the next frame. Through the channel,
+    // whose requests the camera's thread carries out in order.
+    p.externalTrigger = 1;
+    channel.applySettings(CameraSetting::TriggerMode, p);
 
     CammerWidget view(0);
     view.setSource({&channel, nullptr, nullptr, {}});
@@ -354,8 +357,8 @@ void TestCameraViews::paintsWholeFramesWhileTheCameraDelivers()
     QSet<int> shown;
     const QDeadlineTimer limit(120000);
     while (painted < wanted && !limit.hasExpired()) {
-        camera->softTrigger();
-        if (!channel.grabFrame())
+        channel.softTrigger();
+        if (!QTest::qWaitFor([&channel] { return channel.grabFrame(); }, 10000))
             continue;
         view.repaint();
         const int index = delivered.indexOf(view.displayImage());
