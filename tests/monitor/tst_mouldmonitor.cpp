@@ -21,6 +21,7 @@
 #include "records/operationrecord.h"
 #include "remote/modbusmap.h"
 #include "tests/params/datafolder.h"
+#include "tests/records/recordtestsupport.h"
 #include "tests/support/demoscene.h"
 #include "tools/mouldsim/machinesimulator.h"
 
@@ -93,12 +94,7 @@ int writeRegister(quint16 port, int address, quint16 value)
 
 QStringList recordLines()
 {
-    QStringList lines;
-    QSqlQuery query(Database::open(OperationRecord::recordFile()));
-    query.exec(QStringLiteral("SELECT remarks FROM RECORD"));
-    while (query.next())
-        lines << query.value(0).toString();
-    return lines;
+    return recordTexts(OperationRecord::recordFile());
 }
 
 QString groupDatabase(const QString &group)

@@ -1,6 +1,5 @@
 // The register map as a host sees it through libmodbus: counters, results, and the two
 // commands acting on the real counters file and parameter groups.
-#include "base/database.h"
 #include "base/messagecatalogue.h"
 #include "modbusclient.h"
 #include "params/parametergroups.h"
@@ -10,8 +9,8 @@
 #include "records/operationrecord.h"
 #include "remote/modbusmap.h"
 #include "tests/params/datafolder.h"
+#include "tests/records/recordtestsupport.h"
 
-#include <QSqlQuery>
 #include <QtTest>
 #include <cerrno>
 #include <functional>
@@ -166,12 +165,7 @@ ClientSession clearThenRead(quint16 port, const QString &client)
 
 QStringList recordLines()
 {
-    QStringList lines;
-    QSqlQuery query(Database::open(OperationRecord::recordFile()));
-    query.exec(QStringLiteral("SELECT remarks FROM RECORD"));
-    while (query.next())
-        lines << query.value(0).toString();
-    return lines;
+    return recordTexts(OperationRecord::recordFile());
 }
 
 } // namespace
