@@ -209,19 +209,19 @@ void DetectionCycle::restoreAlarm(const StoredAlarm &alarm)
                 m_pendingCameras[size_t(k)] |= 1 << c;
         }
     }
-    QList<int> ngCameras;
+    QList<int> restored;
     for (int c : alarm.ngCameras) {
         if (c < m_cameras.size()) {
             m_cameras[c]->markNg();
-            ngCameras << c;
+            restored << c;
         }
     }
     if (isCustomProcess() && m_customProcess)
         m_customProcess->resumeAt(alarm.detection);
     setOutput(AlarmOutput, true);
     commit();
-    enterAlarm(pairIndex(alarm.detection), ngCameras,
-               QObject::tr("程序重新启动，报警仍在：") + cameraListLine(ngCameras));
+    enterAlarm(pairIndex(alarm.detection), restored,
+               QObject::tr("程序重新启动，报警仍在：") + cameraListLine(restored));
 }
 
 QList<int> DetectionCycle::uncheckedDetections(int camera) const
@@ -1297,15 +1297,20 @@ void DetectionCycle::regionOutputs(bool active)
     }
 }
 
+QList<int> DetectionCycle::ngCameras() const
+{
+    QList<int> ng;
+    for (int c = 0; c < m_cameras.size(); ++c) {
+        if (!m_cameras[c]->resultOk())
+            ng << c;
+    }
+    return ng;
+}
+
 void DetectionCycle::setStoredAlarmOutput()
 {
     // The alarm is kept before its output goes out: a restart from here on finds it again.
-    QList<int> ngCameras;
-    for (int c = 0; c < m_cameras.size(); ++c) {
-        if (!m_cameras[c]->resultOk())
-            ngCameras << c;
-    }
-    storeAlarm(ngCameras);
+    storeAlarm(ngCameras());
     setOutput(AlarmOutput, true);
 }
 
@@ -1331,14 +1336,10 @@ void DetectionCycle::raiseAlarm(int d)
         setOutput(Clamp, true);
         commit();
     }
-    QList<int> ngCameras;
-    for (int c = 0; c < m_cameras.size(); ++c) {
-        if (!m_cameras[c]->resultOk())
-            ngCameras << c;
-    }
+    const QList<int> ng = ngCameras();
     // Kept before anything else happens: from here on a restart must find the alarm again.
-    storeAlarm(ngCameras);
-    enterAlarm(d, ngCameras, cameraListLine(ngCameras));
+    storeAlarm(ng);
+    enterAlarm(d, ng, cameraListLine(ng));
 }
 
 void DetectionCycle::enterAlarm(int d, const QList<int> &ngCameras, const QString &record)

@@ -259,6 +259,8 @@ private:
     void takeSample(int camera, int detect);
     void applyJudgement(int camera, int detect, bool judged);
     void raiseAlarm(int d);
+    // The cameras whose last verdict is NG.
+    QList<int> ngCameras() const;
     // Stores the alarm of the NG cameras in "alarm.txt", then sets the alarm output.
     void setStoredAlarmOutput();
     void storeAlarm(const QList<int> &ngCameras);
